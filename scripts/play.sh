@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Starts the game: a window where a display exists, otherwise the headless demo with a summary.
+set -u
+exe=${1:-build/bexo}
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$exe"
+fi
+echo "play: no display found; running the headless demo (60 s of autopilot play)"
+exec "$exe" --headless --autoplay --seconds 60 --seed 1 --report text

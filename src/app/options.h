@@ -1,0 +1,26 @@
+// The command line of the game.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace bexo {
+
+struct Options {
+    bool headless = false;
+    bool autoplay = false;
+    double seconds = 60.0;
+    uint64_t seed = 1;
+    std::string dataDir;  // empty: the user's data folder
+    std::string report;   // "", "json" or "text"
+    std::string screenshot;
+    double after = 3.0;
+    bool fps = false;
+    bool help = false;
+};
+
+/// Parses argv; on a bad or unknown flag returns false with a one-line message.
+bool ParseOptions(int argc, const char* const* argv, Options& out, std::string* error);
+const char* UsageText();
+
+}  // namespace bexo

@@ -1,0 +1,450 @@
+#include "engine/scene/world.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/component.h"
+#include "engine/scene/transform.h"
+
+namespace bexo {
+
+namespace {
+World* currentWorld = nullptr;
+
+std::vector<std::string>& LayerNames() {
+    static std::vector<std::string> names = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+    return names;
+}
+}  // namespace
+
+World::World() : physics_(std::make_unique<PhysicsWorld>()), previous_(currentWorld) {
+    currentWorld = this;
+    routines.clock = &clock;
+    objects_.reserve(4096);
+    roots_.reserve(256);
+    live_.reserve(4096);
+    destroyQueue_.reserve(256);
+}
+
+World::~World() {
+    tearingDown_ = true;
+    // Objects go first, while the schedulers they cancel from still exist.
+    while (!roots_.empty())
+        DestroyNow(roots_.back()->gameObject());
+    objects_.clear();
+    currentWorld = previous_;
+}
+
+World* World::current() {
+    return currentWorld;
+}
+
+int World::NameToLayer(std::string_view name) {
+    auto& names = LayerNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<int>(i);
+    if (names.size() < 8) names.resize(8);
+    if (names.size() >= 32) return -1;
+    names.emplace_back(name);
+    return static_cast<int>(names.size() - 1);
+}
+
+std::string_view World::LayerToName(int layer) {
+    auto& names = LayerNames();
+    return layer >= 0 && static_cast<size_t>(layer) < names.size()
+               ? std::string_view(names[static_cast<size_t>(layer)])
+               : std::string_view();
+}
+
+void World::Register(GameObject* go) {
+    go->world_ = this;
+    go->worldIndex_ = objects_.size();
+    objects_.emplace_back(go);
+    roots_.push_back(go->transform());
+    go->activeInHierarchy_ = go->activeSelf_;
+}
+
+GameObject* World::CreateObject(std::string name, Transform* parent) {
+    World* saved = currentWorld;
+    currentWorld = this;
+    auto* go = new GameObject(std::move(name));
+    currentWorld = saved;
+    if (parent) go->transform()->SetParent(parent, false);
+    return go;
+}
+
+// ---- activation ----------------------------------------------------------------------------------
+
+void World::AddLive(Component* c) {
+    c->live_ = true;
+    c->liveIndex_ = static_cast<uint32_t>(live_.size());
+    live_.push_back(c);
+}
+
+void World::RemoveLive(Component* c) {
+    c->live_ = false;
+    if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c) {
+        live_[c->liveIndex_] = nullptr;
+        ++deadLive_;
+    }
+    c->liveIndex_ = UINT32_MAX;
+}
+
+void World::MarkTree(GameObject* go, bool active) {
+    go->activeInHierarchy_ = active;
+    for (Transform* child : go->transform()->children())
+        if (child->gameObject()->activeSelf_) MarkTree(child->gameObject(), active);
+}
+
+void World::Activate(GameObject* go) {
+    // Callbacks may change anything: every step checks again that it still applies.
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (!go->activeInHierarchy_) return;
+        if (c->destroyPending_) continue;
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->Awake();
+        }
+        if (c->enabled_ && !c->live_ && go->activeInHierarchy_ && !c->destroyPending_) {
+            AddLive(c);
+            c->OnEnable();
+        }
+    }
+}
+
+void World::Deactivate(GameObject* go) {
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (go->activeInHierarchy_) return;
+        routines.StopAll(c);
+        if (c->live_) {
+            RemoveLive(c);
+            c->OnDisable();
+        }
+    }
+}
+
+void World::ActivateTree(GameObject* go) {
+    if (!go->activeInHierarchy_) return;
+    Activate(go);
+    Transform* t = go->transform();
+    for (size_t i = 0; i < t->children().size(); ++i)
+        ActivateTree(t->children()[i]->gameObject());
+}
+
+void World::DeactivateTree(GameObject* go) {
+    if (go->activeInHierarchy_) return;
+    Deactivate(go);
+    Transform* t = go->transform();
+    for (size_t i = 0; i < t->children().size(); ++i)
+        DeactivateTree(t->children()[i]->gameObject());
+}
+
+void World::RefreshActivation(GameObject* go, bool wasActive) {
+    Transform* p = go->transform()->parent();
+    bool now = go->activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
+    if (now == wasActive) return;
+    MarkTree(go, now);
+    if (go->building_) return;
+    if (now)
+        ActivateTree(go);
+    else
+        DeactivateTree(go);
+}
+
+// ---- copies -------------------------------------------------------------------------------------
+
+struct World::CloneMap {
+    std::unordered_map<const Object*, Object*> map;
+    std::vector<RefBase*> refs;
+    std::vector<GameObject*> made;
+};
+
+GameObject* World::CloneTree(const GameObject* src, Transform* parent, CloneMap& m) {
+    GameObject* copy = CreateObject(src->name);
+    copy->building_ = true;
+    copy->activeSelf_ = src->activeSelf_;
+    copy->tag = src->tag;
+    copy->layer = src->layer;
+    m.map[src] = copy;
+    m.map[src->transform()] = copy->transform();
+    m.made.push_back(copy);
+    Transform* t = copy->transform();
+    const Transform* st = src->transform();
+    t->localPosition_ = st->localPosition_;
+    t->localRotation_ = st->localRotation_;
+    t->localScale_ = st->localScale_;
+    if (parent) t->SetParent(parent, false);
+    for (const auto& c : src->components()) {
+        Component* cc = nullptr;
+        if (c->cloner_) {
+            std::vector<RefBase*>*& capture = detail::CloneCapture();
+            std::vector<RefBase*>* saved = capture;
+            capture = &m.refs;
+            cc = c->cloner_(*c);
+            capture = saved;
+        }
+        if (!cc) {
+            Debug::LogWarning("a component of \"" + src->name + "\" cannot be copied");
+            continue;
+        }
+        m.map[c.get()] = cc;
+        copy->AttachComponent(cc, c->cloner_);
+    }
+    for (Transform* child : st->children())
+        CloneTree(child->gameObject(), t, m);
+    return copy;
+}
+
+void World::RecomputeActive(GameObject* go, bool parentActive) {
+    go->activeInHierarchy_ = parentActive && go->activeSelf_;
+    for (Transform* child : go->transform()->children())
+        RecomputeActive(child->gameObject(), go->activeInHierarchy_);
+}
+
+GameObject* World::Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+    if (!original) return nullptr;
+    World* saved = currentWorld;
+    currentWorld = this;
+    CloneMap m;
+    GameObject* root = CloneTree(original, nullptr, m);
+    for (RefBase* r : m.refs) {
+        Object* target = r->raw();
+        if (!target) continue;
+        auto it = m.map.find(target);
+        if (it != m.map.end()) r->Reset(it->second);
+    }
+    Transform* t = root->transform();
+    if (!original->transform()->parent() || parent) {
+        // A root copy takes the original's place in the world.
+        t->localPosition_ = original->transform()->position();
+        t->localRotation_ = original->transform()->rotation();
+        t->MarkDirty();
+    }
+    if (parent) {
+        if (worldPositionStays) {
+            t->SetParent(parent, true);
+        } else {
+            t->localPosition_ = original->transform()->localPosition_;
+            t->localRotation_ = original->transform()->localRotation_;
+            t->SetParent(parent, false);
+        }
+    }
+    for (GameObject* go : m.made)
+        go->building_ = false;
+    Transform* p = t->parent();
+    RecomputeActive(root, !p || p->gameObject()->activeInHierarchy_);
+    ActivateTree(root);
+    currentWorld = saved;
+    return root;
+}
+
+GameObject* World::Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,
+                               Transform* parent) {
+    GameObject* go = Instantiate(original, parent, false);
+    if (go) {
+        go->transform()->SetPosition(position);
+        go->transform()->SetRotation(rotation);
+    }
+    return go;
+}
+
+// ---- destruction --------------------------------------------------------------------------------
+
+void World::Destroy(GameObject* go, float delay) {
+    if (!go || go->destroyPending_) return;
+    if (delay <= 0) go->destroyPending_ = true;
+    destroyQueue_.push_back({go, nullptr, clock.scaledNs + SecondsToNs(std::max(delay, 0.0f))});
+}
+
+void World::Destroy(Component* c) {
+    if (!c || c->destroyPending_) return;
+    if (c == c->gameObject()->transform()) {
+        Debug::LogWarning("a Transform cannot be destroyed; destroy its object instead");
+        return;
+    }
+    c->destroyPending_ = true;
+    destroyQueue_.push_back({nullptr, c, clock.scaledNs});
+}
+
+void World::DestroyImmediate(GameObject* go) {
+    if (go) DestroyNow(go);
+}
+
+void World::DestroyComponentNow(Component* c) {
+    GameObject* go = c->gameObject();
+    if (c->live_) {
+        RemoveLive(c);
+        c->OnDisable();
+    }
+    if (c->awoken_) c->OnDestroy();
+    invokes.Cancel(c, nullptr);
+    routines.StopAll(c);
+    auto& list = go->components_;
+    auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);  // deletes it
+}
+
+void World::DestroyNow(GameObject* go) {
+    go->destroyPending_ = true;
+    // Leave the hierarchy's active set first, so every OnDisable runs while the whole tree still exists.
+    if (go->activeSelf_ && go->activeInHierarchy_) {
+        go->activeSelf_ = false;
+        MarkTree(go, false);
+        go->activeInHierarchy_ = false;
+        DeactivateTree(go);
+    }
+    Transform* t = go->transform();
+    while (!t->children_.empty())
+        DestroyNow(t->children_.back()->gameObject());
+    for (size_t i = go->components_.size(); i-- > 0;) {
+        Component* c = go->components_[i].get();
+        c->destroyPending_ = true;
+        if (c->live_) {
+            RemoveLive(c);
+            c->OnDisable();
+        }
+        if (c->awoken_) c->OnDestroy();
+        invokes.Cancel(c, nullptr);
+        routines.StopAll(c);
+    }
+    auto& siblings = t->SiblingList();
+    siblings.erase(std::find(siblings.begin(), siblings.end(), t));
+    t->parent_ = nullptr;
+    go->components_.clear();
+    // Free it: the last object of the list takes its slot.
+    size_t index = go->worldIndex_;
+    if (index != objects_.size() - 1) {
+        std::swap(objects_[index], objects_.back());
+        objects_[index]->worldIndex_ = index;
+    }
+    objects_.pop_back();
+}
+
+void World::FlushDestroys() {
+    // Destroys requested by OnDestroy handlers run in this same pass.
+    for (size_t i = 0; i < destroyQueue_.size();) {
+        PendingDestroy d = destroyQueue_[i];
+        if (d.due > clock.scaledNs + kWaitToleranceNs) {
+            ++i;
+            continue;
+        }
+        destroyQueue_.erase(destroyQueue_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (GameObject* go = d.go.get())
+            DestroyNow(go);
+        else if (Component* c = d.component.get())
+            DestroyComponentNow(c);
+    }
+}
+
+// ---- lookup -------------------------------------------------------------------------------------
+
+static GameObject* FindByName(Transform* t, std::string_view name) {
+    GameObject* go = t->gameObject();
+    if (!go->activeInHierarchy()) return nullptr;
+    if (go->name == name) return go;
+    for (Transform* c : t->children())
+        if (GameObject* hit = FindByName(c, name)) return hit;
+    return nullptr;
+}
+
+GameObject* World::Find(std::string_view path) const {
+    if (path.find('/') == std::string_view::npos) {
+        for (Transform* r : roots_)
+            if (GameObject* hit = FindByName(r, path)) return hit;
+        return nullptr;
+    }
+    bool fromRoot = path.front() == '/';
+    if (fromRoot) path.remove_prefix(1);
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    // A path from a root must start at a root; a relative path may start at any object.
+    for (const auto& o : objects_) {
+        GameObject* go = o.get();
+        if (go->name != first) continue;
+        if (fromRoot && go->transform()->parent()) continue;
+        Transform* hit = rest.empty() ? go->transform() : go->transform()->Find(rest);
+        if (hit && hit->gameObject()->activeInHierarchy()) return hit->gameObject();
+    }
+    return nullptr;
+}
+
+static GameObject* FindTag(Transform* t, std::string_view tag) {
+    GameObject* go = t->gameObject();
+    if (!go->activeInHierarchy()) return nullptr;
+    if (go->tag == tag) return go;
+    for (Transform* c : t->children())
+        if (GameObject* hit = FindTag(c, tag)) return hit;
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    for (Transform* r : roots_)
+        if (GameObject* hit = FindTag(r, tag)) return hit;
+    return nullptr;
+}
+
+static void CollectTag(Transform* t, std::string_view tag, std::vector<GameObject*>& out) {
+    GameObject* go = t->gameObject();
+    if (!go->activeInHierarchy()) return;
+    if (go->tag == tag) out.push_back(go);
+    for (Transform* c : t->children())
+        CollectTag(c, tag, out);
+}
+
+void World::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    for (Transform* r : roots_)
+        CollectTag(r, tag, out);
+}
+
+// ---- the frame ----------------------------------------------------------------------------------
+
+void World::Step(double realSeconds) {
+    World* saved = currentWorld;
+    currentWorld = this;
+    clock.Advance(realSeconds);
+    input.BeginFrame();
+    if (onBeforeUpdate) onBeforeUpdate();
+
+    // Components enabled during this loop are appended and first update next frame.
+    const size_t n = live_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = live_[i];
+        if (!c) continue;
+        if (!c->started_) {
+            c->started_ = true;
+            c->Start();
+            if (!c->live_) continue;
+        }
+        c->Update();
+    }
+
+    if (clock.deltaTime > 0) physics_->Step(clock.deltaTime);
+
+    invokes.Run(clock.scaledNs);
+    routines.Run(clock);
+
+    const size_t m = live_.size();
+    for (size_t i = 0; i < m; ++i)
+        if (Component* c = live_[i]; c && c->started_) c->LateUpdate();
+
+    routines.RunEndOfFrame(clock);
+    FlushDestroys();
+
+    if (deadLive_ > 0) {
+        live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
+        for (size_t i = 0; i < live_.size(); ++i)
+            live_[i]->liveIndex_ = static_cast<uint32_t>(i);
+        deadLive_ = 0;
+    }
+
+    if (onRender) onRender();
+    currentWorld = saved;
+}
+
+}  // namespace bexo

@@ -1,0 +1,267 @@
+// The scene's semantics as the game relies on them: lifecycle order, activation cascades, copies,
+// deferred destruction, lookup and transforms.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/scene.h"
+
+using namespace bexo;
+
+namespace {
+std::vector<std::string> journal;
+
+class Probe : public Component {
+public:
+    std::string label = "p";
+    Ref<GameObject> other;
+    Ref<Probe> peer;
+    std::vector<Ref<Transform>> list;
+    void Awake() override { journal.push_back(label + ".Awake"); }
+    void OnEnable() override { journal.push_back(label + ".OnEnable"); }
+    void Start() override { journal.push_back(label + ".Start"); }
+    void Update() override { journal.push_back(label + ".Update"); }
+    void LateUpdate() override { journal.push_back(label + ".LateUpdate"); }
+    void OnDisable() override { journal.push_back(label + ".OnDisable"); }
+    void OnDestroy() override { journal.push_back(label + ".OnDestroy"); }
+};
+
+struct SceneTest : ::testing::Test {
+    World world;
+    void SetUp() override { journal.clear(); }
+    void Frame() { world.Step(1.0 / 60.0); }
+    Probe* Make(const char* label, GameObject*& go, Transform* parent = nullptr) {
+        go = world.CreateObject(label, parent);
+        auto* p = go->AddComponent<Probe>();
+        p->label = label;
+        return p;
+    }
+};
+}  // namespace
+
+TEST_F(SceneTest, LifecycleRunsInOrderAndStartPrecedesFirstUpdate) {
+    GameObject* go;
+    Probe* p = Make("a", go);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p.Awake", "p.OnEnable"}));  // label set after AddComponent
+    journal.clear();
+    Frame();
+    Frame();
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate", "a.Update", "a.LateUpdate"}));
+    journal.clear();
+    p->SetEnabled(false);
+    Frame();
+    p->SetEnabled(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.OnDisable", "a.OnEnable"}));
+    journal.clear();
+    world.Destroy(go);
+    EXPECT_EQ(journal.size(), 0u) << "destroy is deferred to the end of the frame";
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(SceneTest, ActivationCascadesThroughTheHierarchy) {
+    GameObject *root, *mid, *leaf;
+    Make("root", root);
+    Make("mid", mid, root->transform());
+    Make("leaf", leaf, mid->transform());
+    leaf->SetActive(false);
+    journal.clear();
+
+    root->SetActive(false);
+    EXPECT_EQ(journal, (std::vector<std::string>{"root.OnDisable", "mid.OnDisable"}));
+    EXPECT_FALSE(mid->activeInHierarchy());
+    EXPECT_TRUE(mid->activeSelf());
+    journal.clear();
+
+    leaf->SetActive(true);  // parent chain inactive: nothing wakes
+    EXPECT_TRUE(journal.empty());
+    EXPECT_FALSE(leaf->activeInHierarchy());
+
+    root->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"root.OnEnable", "mid.OnEnable", "leaf.OnEnable"}));
+    EXPECT_TRUE(leaf->activeInHierarchy());
+}
+
+TEST_F(SceneTest, AwakeWaitsForFirstActivationAndRunsOnce) {
+    GameObject* parent = world.CreateObject("parent");
+    parent->SetActive(false);
+    GameObject* go = world.CreateObject("child", parent->transform());
+    auto* p = go->AddComponent<Probe>();
+    EXPECT_TRUE(journal.empty());
+    parent->SetActive(true);
+    parent->SetActive(false);
+    parent->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p.Awake", "p.OnEnable", "p.OnDisable", "p.OnEnable"}));
+    (void)p;
+}
+
+TEST_F(SceneTest, ReparentingUnderAnInactiveObjectDisables) {
+    GameObject *pool, *coin;
+    Make("pool", pool);
+    pool->SetActive(false);
+    Make("coin", coin);
+    journal.clear();
+    coin->transform()->SetParent(pool->transform());
+    EXPECT_EQ(journal, (std::vector<std::string>{"coin.OnDisable"}));
+    coin->transform()->SetParent(nullptr);
+    EXPECT_EQ(journal.back(), "coin.OnEnable");
+}
+
+TEST_F(SceneTest, InstantiateCopiesTheTreeAndRemapsInnerReferences) {
+    GameObject *tpl, *child, *outside;
+    Probe* p = Make("Car", tpl);
+    Probe* c = Make("Wheel", child, tpl->transform());
+    Make("Road", outside);
+    p->other = child;
+    p->peer = c;
+    p->list = {child->transform(), outside->transform()};
+    c->other = outside;
+    tpl->tag = "Obstacle";
+    tpl->transform()->SetLocalPosition({1, 2, 3});
+    journal.clear();
+
+    GameObject* copy = world.Instantiate(tpl);
+    EXPECT_EQ(copy->name, "Car") << "copies keep the exact name pools find them by";
+    EXPECT_EQ(copy->tag, "Obstacle");
+    EXPECT_EQ(copy->transform()->position(), (Vector3{1, 2, 3}));
+    auto* cp = copy->GetComponent<Probe>();
+    Transform* wheel = copy->transform()->Find("Wheel");
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_EQ(cp->other.get(), wheel->gameObject());
+    EXPECT_EQ(cp->peer.get(), wheel->gameObject()->GetComponent<Probe>());
+    EXPECT_EQ(cp->list[0].get(), wheel);
+    EXPECT_EQ(cp->list[1].get(), outside->transform()) << "references out of the tree stay";
+    EXPECT_EQ(wheel->gameObject()->GetComponent<Probe>()->other.get(), outside);
+    EXPECT_EQ(p->other.get(), child) << "the original is untouched";
+    // Components wake once the whole copy exists, parent first.
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"Car.Awake", "Car.OnEnable", "Wheel.Awake", "Wheel.OnEnable"}));
+}
+
+TEST_F(SceneTest, InstantiateOfAnInactiveTemplateStaysAsleep) {
+    GameObject* tpl;
+    Make("Coin", tpl);
+    tpl->SetActive(false);
+    journal.clear();
+    GameObject* copy = world.Instantiate(tpl);
+    EXPECT_FALSE(copy->activeSelf());
+    EXPECT_TRUE(journal.empty());
+    copy->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Coin.Awake", "Coin.OnEnable"}));
+}
+
+TEST_F(SceneTest, ReferencesReadEmptyOnceDestroyed) {
+    GameObject *a, *b;
+    Probe* pa = Make("a", a);
+    Make("b", b, a->transform());
+    Ref<GameObject> ra = a, rb = b;
+    Ref<Probe> rp = pa;
+    world.Destroy(a);
+    EXPECT_TRUE(ra) << "still there until the frame ends";
+    Frame();
+    EXPECT_FALSE(ra);
+    EXPECT_FALSE(rb) << "children go with their parent";
+    EXPECT_FALSE(rp);
+    GameObject* reuse = world.CreateObject("c");  // may take the freed slot
+    EXPECT_FALSE(ra);
+    (void)reuse;
+}
+
+TEST_F(SceneTest, DestroyInsideUpdateIsSafeAndOtherComponentsStillRun) {
+    struct Killer : Component {
+        Ref<GameObject> victim;
+        void Update() override { World::current()->Destroy(victim.get()); }
+    };
+    GameObject *k, *v;
+    k = world.CreateObject("k");
+    Make("v", v);
+    k->AddComponent<Killer>()->victim = v;
+    journal.clear();
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"v.Start", "v.Update", "v.LateUpdate", "v.OnDisable",
+                                                 "v.OnDestroy"}));
+    Frame();
+}
+
+TEST_F(SceneTest, LookupByPathNameTagAndChild) {
+    GameObject* rig = world.CreateObject("GvrMainX");
+    GameObject* head = world.CreateObject("Head", rig->transform());
+    GameObject* cam = world.CreateObject("Main Camera", head->transform());
+    cam->tag = "MainCamera";
+    GameObject* decoy = world.CreateObject("Head");  // a root with the same name
+    (void)decoy;
+    EXPECT_EQ(world.Find("/GvrMainX/Head/Main Camera"), cam);
+    EXPECT_EQ(world.Find("Head/Main Camera"), cam);
+    EXPECT_EQ(world.Find("/Head/Main Camera"), nullptr) << "the root Head has no camera";
+    EXPECT_EQ(world.Find("Main Camera"), cam);
+    EXPECT_EQ(world.FindWithTag("MainCamera"), cam);
+    EXPECT_EQ(rig->transform()->Find("Head/Main Camera"), cam->transform());
+    EXPECT_EQ(cam->transform()->path(), "/GvrMainX/Head/Main Camera");
+    head->SetActive(false);
+    EXPECT_EQ(world.Find("/GvrMainX/Head/Main Camera"), nullptr) << "Find sees active objects only";
+    EXPECT_EQ(rig->transform()->Find("Head/Main Camera"), cam->transform())
+        << "child lookup includes inactive";
+}
+
+TEST_F(SceneTest, GetComponentsInChildrenRespectsActivation) {
+    GameObject *a, *b, *c;
+    Make("a", a);
+    Make("b", b, a->transform());
+    Make("c", c, b->transform());
+    b->SetActive(false);
+    std::vector<Probe*> found;
+    a->GetComponentsInChildren(found);
+    EXPECT_EQ(found.size(), 1u);
+    found.clear();
+    a->GetComponentsInChildren(found, true);
+    EXPECT_EQ(found.size(), 3u);
+    EXPECT_EQ(c->GetComponentInParent<Probe>(), c->GetComponent<Probe>());
+}
+
+TEST_F(SceneTest, SetParentKeepsWorldOrLocalValues) {
+    GameObject* p = world.CreateObject("p");
+    p->transform()->SetPosition({10, 0, 0});
+    p->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+    p->transform()->SetLocalScale({2, 2, 2});
+    GameObject* c = world.CreateObject("c");
+    c->transform()->SetPosition({10, 0, 5});
+
+    c->transform()->SetParent(p->transform(), true);
+    Vector3 w = c->transform()->position();
+    EXPECT_NEAR(w.x, 10, 1e-4);
+    EXPECT_NEAR(w.z, 5, 1e-4);
+    Vector3 l = c->transform()->localPosition();
+    EXPECT_NEAR(l.x, -2.5f, 1e-4) << "5 units along the parent's turned, doubled axes";
+    EXPECT_NEAR(c->transform()->lossyScale().x, 1.0f, 1e-5);
+
+    c->transform()->SetParent(nullptr, false);
+    EXPECT_NEAR(c->transform()->position().x, -2.5f, 1e-4) << "local values kept";
+}
+
+TEST_F(SceneTest, ChildrenKeepTheirOrder) {
+    GameObject* p = world.CreateObject("p");
+    GameObject* a = world.CreateObject("a", p->transform());
+    GameObject* b = world.CreateObject("b", p->transform());
+    GameObject* c = world.CreateObject("c", p->transform());
+    c->transform()->SetSiblingIndex(0);
+    EXPECT_EQ(p->transform()->GetChild(0), c->transform());
+    EXPECT_EQ(p->transform()->GetChild(1), a->transform());
+    a->transform()->SetAsLastSibling();
+    EXPECT_EQ(p->transform()->GetChild(2), a->transform());
+    EXPECT_EQ(b->transform()->GetSiblingIndex(), 1);
+}
+
+TEST(TransformMath, EulerRoundTripsAndRotatesLikeTheGame) {
+    const Vector3 cases[] = {{0, 0, 0}, {15, 0, 0}, {0, 90, 0}, {0, 0, 30}, {10, 200, 5}, {-15, 45, 350}};
+    for (Vector3 e : cases) {
+        Quaternion q = Quaternion::Euler(e);
+        Quaternion back = Quaternion::Euler(q.eulerAngles());
+        EXPECT_LT(Quaternion::Angle(q, back), 0.01f) << e.x << "," << e.y << "," << e.z;
+    }
+    Vector3 f = Quaternion::Euler(0, 90, 0) * Vector3::forward();
+    EXPECT_NEAR(f.x, 1, 1e-5);  // yaw 90 turns forward to +x
+    Vector3 pitched = Quaternion::Euler(15, 0, 0) * Vector3::forward();
+    EXPECT_LT(pitched.y, 0) << "positive pitch looks down";
+}
