@@ -1,0 +1,674 @@
+#include "engine/storage/settings_store.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace bexo {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+// Long enough to ride out a brief hold by a backup tool, short enough that a second copy of the game
+// reports the clash at once instead of freezing on start.
+constexpr int kBusyTimeoutMs = 200;
+constexpr std::size_t kMaxKeysInLog = 5;
+
+constexpr std::string_view kTypeInt = "int";
+constexpr std::string_view kTypeFloat = "float";
+constexpr std::string_view kTypeString = "string";
+
+void SetError(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+}
+
+bool IsBusy(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool IsDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+int ClampToInt(double d) {
+    if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(d);
+}
+
+int ClampToInt(std::int64_t v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+enum class Read { Exact, Adjusted, Unreadable };
+
+// Hand-edited files can hold anything; a number that does not fit is pinned to the nearest end of the
+// range rather than wrapped, so a huge coin count stays huge.
+Read ReadInt(sqlite3_stmt* st, int col, int* out) {
+    switch (sqlite3_column_type(st, col)) {
+        case SQLITE_INTEGER: {
+            const std::int64_t v = sqlite3_column_int64(st, col);
+            *out = ClampToInt(v);
+            return *out == v ? Read::Exact : Read::Adjusted;
+        }
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(st, col);
+            if (std::isnan(d)) return Read::Unreadable;
+            *out = ClampToInt(d);
+            return static_cast<double>(*out) == d ? Read::Exact : Read::Adjusted;
+        }
+        case SQLITE_TEXT: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            const std::string_view text = Trim({p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))});
+            const char* end = text.data() + text.size();
+            std::int64_t v = 0;
+            auto r = std::from_chars(text.data(), end, v);
+            if (r.ec == std::errc() && r.ptr == end) {
+                *out = ClampToInt(v);
+                return *out == v ? Read::Exact : Read::Adjusted;
+            }
+            double d = 0;
+            r = std::from_chars(text.data(), end, d);
+            if (text.empty() || r.ptr != end || std::isnan(d)) return Read::Unreadable;
+            // Digits beyond any range still say which end they belong to.
+            if (r.ec == std::errc::result_out_of_range) d = text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+            *out = ClampToInt(d);
+            return static_cast<double>(*out) == d ? Read::Exact : Read::Adjusted;
+        }
+        default:
+            return Read::Unreadable;
+    }
+}
+
+Read ReadFloat(sqlite3_stmt* st, int col, float* out) {
+    double d = 0;
+    switch (sqlite3_column_type(st, col)) {
+        case SQLITE_INTEGER:
+            d = static_cast<double>(sqlite3_column_int64(st, col));
+            break;
+        case SQLITE_FLOAT:
+            d = sqlite3_column_double(st, col);
+            break;
+        case SQLITE_TEXT: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            const std::string_view text = Trim({p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))});
+            const char* end = text.data() + text.size();
+            const auto r = std::from_chars(text.data(), end, d);
+            if (text.empty() || r.ec != std::errc() || r.ptr != end) return Read::Unreadable;
+            break;
+        }
+        default:
+            return Read::Unreadable;
+    }
+    // A stored infinity is nobody's real setting; it would poison every sum it touched.
+    if (!std::isfinite(d)) return Read::Unreadable;
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (d > kMax || d < -kMax) {
+        *out = d > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+        return Read::Adjusted;
+    }
+    *out = static_cast<float>(d);
+    return Read::Exact;
+}
+
+Read ReadString(sqlite3_stmt* st, int col, std::string* out) {
+    switch (sqlite3_column_type(st, col)) {
+        case SQLITE_TEXT:
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: {
+            // Numbers typed into a string row by hand read as their text.
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            out->assign(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+            return Read::Exact;
+        }
+        default:
+            return Read::Unreadable;
+    }
+}
+
+std::string_view ColumnText(sqlite3_stmt* st, int col) {
+    if (sqlite3_column_type(st, col) != SQLITE_TEXT) return {};
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    return {p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))};
+}
+
+void AppendKeyList(std::string& line, const std::vector<std::string>& keys, std::size_t total) {
+    line += " (";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i) line += ", ";
+        line += keys[i];
+    }
+    if (total > keys.size()) line += ", ...";
+    line += ")";
+}
+
+std::string Timestamp() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+bool Exists(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// The damaged file is evidence (and maybe recoverable by hand), so it is renamed, never removed. Its
+// -wal travels with it under the matching name, so the pair still opens as one database.
+bool MoveAside(const std::filesystem::path& file, std::filesystem::path* moved, std::string* error) {
+    const std::string base = file.string() + ".damaged-" + Timestamp();
+    std::filesystem::path target = base;
+    for (int n = 2; Exists(target) || Exists(target.string() + "-wal"); ++n) {
+        target = base + "-" + std::to_string(n);
+    }
+    if (::rename(file.c_str(), target.c_str()) != 0 && errno != ENOENT) {
+        SetError(error, "settings database " + file.string() +
+                            " is damaged and could not be moved aside: " + std::strerror(errno));
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string from = file.string() + suffix;
+        const std::string to = target.string() + suffix;
+        if (::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT) {
+            SetError(error, "settings database " + file.string() + " is damaged and its " + suffix +
+                                " file could not be moved aside: " + std::strerror(errno));
+            return false;
+        }
+    }
+    *moved = target;
+    return true;
+}
+
+std::unique_ptr<SettingsStore>& StandIn() {
+    static std::unique_ptr<SettingsStore> store;
+    return store;
+}
+
+SettingsStore* boundStore = nullptr;
+
+}  // namespace
+
+struct SettingsStore::Statements {
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* deleteOne = nullptr;
+    sqlite3_stmt* deleteAll = nullptr;
+
+    ~Statements() {
+        for (sqlite3_stmt* s : {begin, commit, upsert, deleteOne, deleteAll})
+            sqlite3_finalize(s);
+    }
+};
+
+SettingsStore::SettingsStore() = default;
+
+SettingsStore::~SettingsStore() {
+    if (db_) Save();
+    CloseDatabase();
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::InMemory() {
+    return std::unique_ptr<SettingsStore>(new SettingsStore());
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& file, std::string* error) {
+    const std::filesystem::path dir =
+        file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    // SQLite would only say "unable to open database file"; the player needs to know which folder and why.
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+        SetError(error, "settings folder " + dir.string() + " cannot be written: " + std::strerror(errno));
+        return nullptr;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        SetError(error, "settings folder " + dir.string() + " cannot be written: not a folder");
+        return nullptr;
+    }
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        SetError(error, "settings folder " + dir.string() + " cannot be written: " + std::strerror(errno));
+        return nullptr;
+    }
+
+    for (int attempt = 0;; ++attempt) {
+        std::unique_ptr<SettingsStore> store(new SettingsStore());
+        store->file_ = file;
+        std::string damage;
+        const OpenResult result = store->OpenDatabase(&damage, error);
+        if (result == OpenResult::Ok) return store;
+        store->CloseDatabase();
+        if (result == OpenResult::Failed) return nullptr;
+        if (attempt > 0) {
+            SetError(error, "settings database " + file.string() + " cannot be started afresh: " + damage);
+            return nullptr;
+        }
+        std::filesystem::path moved;
+        if (!MoveAside(file, &moved, error)) return nullptr;
+        Debug::LogWarning("settings database " + file.string() + " was damaged (" + damage +
+                          "); moved it to " + moved.string() + " and started a fresh one");
+    }
+}
+
+SettingsStore::OpenResult SettingsStore::OpenDatabase(std::string* damage, std::string* error) {
+    const std::string name = file_.string();
+    int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        SetError(error, "cannot open settings database " + name + ": " +
+                            (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+        return OpenResult::Failed;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // Closing normally checkpoints the -wal into the main file. Until the file is known good that
+    // would rewrite the very evidence we move aside, so it waits until the end of a clean open.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    auto fail = [&](int code) {
+        if (IsDamage(code)) {
+            *damage = sqlite3_errmsg(db_);
+            return OpenResult::Damaged;
+        }
+        if (IsBusy(code)) {
+            SetError(error, "settings database " + name +
+                                " is in use by another program (is another copy of the game running?)");
+        } else {
+            SetError(error, "cannot open settings database " + name + ": " + sqlite3_errmsg(db_));
+        }
+        return OpenResult::Failed;
+    };
+    // Runs one statement and hands back its first column of its first row.
+    auto query = [&](const char* sql, std::string* firstRow) {
+        sqlite3_stmt* st = nullptr;
+        int code = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr);
+        if (code == SQLITE_OK) {
+            code = sqlite3_step(st);
+            if (code == SQLITE_ROW) {
+                if (firstRow) {
+                    const unsigned char* text = sqlite3_column_text(st, 0);
+                    *firstRow = text ? reinterpret_cast<const char*>(text) : "";
+                }
+                while ((code = sqlite3_step(st)) == SQLITE_ROW) {
+                }
+            }
+            if (code == SQLITE_DONE) code = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        return code;
+    };
+
+    // Exclusive locking, set before the first read, keeps the file locked for the whole session so a
+    // second copy of the game cannot write the same store; it also keeps WAL's index in our memory
+    // instead of a -shm file.
+    if ((rc = query("PRAGMA locking_mode=EXCLUSIVE", nullptr)) != SQLITE_OK) return fail(rc);
+    // Everything up to the first write only reads, so a file found damaged goes aside exactly as it was.
+    std::string check;
+    if ((rc = query("PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc);
+    if (check != "ok") {
+        *damage = "integrity check: " + check;
+        return OpenResult::Damaged;
+    }
+    const OpenResult loaded = LoadRows(damage, error);
+    if (loaded != OpenResult::Ok) return loaded;
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        SetError(error, "settings database " + name + " cannot be written (read-only)");
+        return OpenResult::Failed;
+    }
+
+    std::string mode;
+    if ((rc = query("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc);
+    if (mode != "wal")
+        Debug::LogWarning("settings database " + name + " runs without WAL (journal mode " + mode + ")");
+    if ((rc = query("PRAGMA synchronous=NORMAL", nullptr)) != SQLITE_OK) return fail(rc);
+    std::string version;
+    if ((rc = query("PRAGMA user_version", &version)) != SQLITE_OK) return fail(rc);
+    // A newer build may have moved the version on; keep its number rather than claim the file back.
+    const int fileVersion = std::max(kSchemaVersion, std::atoi(version.c_str()));
+    // The write takes the exclusive lock now rather than at the first save, and proves the file is
+    // writable while the player can still be told.
+    const std::string setup =
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);"
+        "PRAGMA user_version=" +
+        std::to_string(fileVersion) + ";COMMIT;";
+    rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+
+    stmts_ = std::make_unique<Statements>();
+    const struct {
+        sqlite3_stmt** slot;
+        const char* sql;
+    } prepared[] = {
+        {&stmts_->begin, "BEGIN IMMEDIATE"},
+        {&stmts_->commit, "COMMIT"},
+        {&stmts_->upsert,
+         "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
+         "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+        {&stmts_->deleteOne, "DELETE FROM settings WHERE key = ?1"},
+        {&stmts_->deleteAll, "DELETE FROM settings"},
+    };
+    for (const auto& p : prepared) {
+        rc = sqlite3_prepare_v3(db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.slot, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+    }
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return OpenResult::Ok;
+}
+
+SettingsStore::OpenResult SettingsStore::LoadRows(std::string* damage, std::string* error) {
+    sqlite3_stmt* st = nullptr;
+    int rc =
+        sqlite3_prepare_v2(db_, "SELECT type FROM sqlite_master WHERE name = 'settings'", -1, &st, nullptr);
+    std::string kind;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        kind = std::string(ColumnText(st, 0));
+        rc = SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (rc != SQLITE_DONE) {
+        if (IsDamage(rc)) {
+            *damage = sqlite3_errmsg(db_);
+            return OpenResult::Damaged;
+        }
+        SetError(error, "cannot read settings database " + file_.string() + ": " + sqlite3_errmsg(db_));
+        return OpenResult::Failed;
+    }
+    if (kind.empty()) return OpenResult::Ok;  // a new file
+    if (kind != "table") {
+        *damage = "\"settings\" is a " + kind + ", not a table";
+        return OpenResult::Damaged;
+    }
+    rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings", -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        // A settings table we cannot read as ours is as good as damaged: keep it, start anew.
+        const int primary = rc & 0xff;
+        if (IsBusy(rc) || primary == SQLITE_NOMEM || primary == SQLITE_IOERR) {
+            SetError(error, "cannot read settings database " + file_.string() + ": " + sqlite3_errmsg(db_));
+            return OpenResult::Failed;
+        }
+        *damage = sqlite3_errmsg(db_);
+        return OpenResult::Damaged;
+    }
+    std::vector<std::string> unreadableKeys, adjustedKeys;
+    std::size_t unreadableCount = 0, adjustedCount = 0, nameless = 0;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
+            ++nameless;
+            continue;
+        }
+        const std::string_view key = ColumnText(st, 0);
+        const std::string_view type = ColumnText(st, 1);
+        Value value;
+        Read read = Read::Unreadable;
+        if (type == kTypeInt) {
+            int v = 0;
+            read = ReadInt(st, 2, &v);
+            value = v;
+        } else if (type == kTypeFloat) {
+            float v = 0;
+            read = ReadFloat(st, 2, &v);
+            value = v;
+        } else if (type == kTypeString) {
+            std::string v;
+            read = ReadString(st, 2, &v);
+            value = std::move(v);
+        }
+        if (read == Read::Unreadable) {
+            unreadable_.emplace(key);
+            if (unreadableKeys.size() < kMaxKeysInLog) unreadableKeys.emplace_back(key);
+            ++unreadableCount;
+            continue;
+        }
+        if (read == Read::Adjusted) {
+            if (adjustedKeys.size() < kMaxKeysInLog) adjustedKeys.emplace_back(key);
+            ++adjustedCount;
+        }
+        values_.insert_or_assign(std::string(key), Entry{std::move(value), false});
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        if (IsDamage(rc)) {
+            *damage = sqlite3_errmsg(db_);
+            return OpenResult::Damaged;
+        }
+        SetError(error, "cannot read settings database " + file_.string() + ": " + sqlite3_errmsg(db_));
+        return OpenResult::Failed;
+    }
+
+    if (unreadableCount + adjustedCount + nameless > 0) {
+        std::string line = "settings database " + file_.string() + ":";
+        if (unreadableCount) {
+            line += " ignored " + std::to_string(unreadableCount) + " unreadable value(s)";
+            AppendKeyList(line, unreadableKeys, unreadableCount);
+        }
+        if (adjustedCount) {
+            if (unreadableCount) line += ";";
+            line += " clamped " + std::to_string(adjustedCount) + " value(s) to their type's range";
+            AppendKeyList(line, adjustedKeys, adjustedCount);
+        }
+        if (nameless) {
+            if (unreadableCount || adjustedCount) line += ";";
+            line += " skipped " + std::to_string(nameless) + " row(s) whose key is not text";
+        }
+        Debug::LogWarning(line);
+    }
+    return OpenResult::Ok;
+}
+
+void SettingsStore::CloseDatabase() {
+    stmts_.reset();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+int SettingsStore::GetInt(std::string_view key, int def) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const int* v = std::get_if<int>(&it->second.value);
+    return v ? *v : def;
+}
+
+float SettingsStore::GetFloat(std::string_view key, float def) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const float* v = std::get_if<float>(&it->second.value);
+    return v ? *v : def;
+}
+
+std::string SettingsStore::GetString(std::string_view key, std::string_view def) const {
+    const auto it = values_.find(key);
+    if (it != values_.end()) {
+        if (const std::string* v = std::get_if<std::string>(&it->second.value)) return *v;
+    }
+    return std::string(def);
+}
+
+bool SettingsStore::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+SettingsStore::Entry& SettingsStore::Put(std::string_view key) {
+    if (!deleted_.empty()) {
+        if (const auto d = deleted_.find(key); d != deleted_.end()) deleted_.erase(d);
+    }
+    if (!unreadable_.empty()) {
+        if (const auto u = unreadable_.find(key); u != unreadable_.end()) unreadable_.erase(u);
+    }
+    dirty_ = true;
+    auto it = values_.find(key);
+    if (it == values_.end()) it = values_.emplace(std::string(key), Entry{}).first;
+    it->second.dirty = true;
+    return it->second;
+}
+
+// Game code tends to write the same value every frame; only a real change may cost a disk write.
+void SettingsStore::SetInt(std::string_view key, int value) {
+    if (const auto it = values_.find(key); it != values_.end()) {
+        if (const int* v = std::get_if<int>(&it->second.value); v && *v == value) return;
+    }
+    Put(key).value = value;
+}
+
+void SettingsStore::SetFloat(std::string_view key, float value) {
+    if (!std::isfinite(value)) {
+        if (!warnedNonFinite_) {
+            Debug::LogWarning("settings: refused to store a non-finite number under \"" + std::string(key) +
+                              "\"");
+            warnedNonFinite_ = true;
+        }
+        return;
+    }
+    if (const auto it = values_.find(key); it != values_.end()) {
+        // Compared by bits so that -0 over 0 still counts as a change.
+        if (const float* v = std::get_if<float>(&it->second.value);
+            v && std::bit_cast<std::uint32_t>(*v) == std::bit_cast<std::uint32_t>(value))
+            return;
+    }
+    Put(key).value = value;
+}
+
+void SettingsStore::SetString(std::string_view key, std::string_view value) {
+    if (const auto it = values_.find(key); it != values_.end()) {
+        if (const std::string* v = std::get_if<std::string>(&it->second.value); v && *v == value) return;
+    }
+    Entry& e = Put(key);
+    if (std::string* s = std::get_if<std::string>(&e.value)) {
+        s->assign(value);
+    } else {
+        e.value = std::string(value);
+    }
+}
+
+void SettingsStore::DeleteKey(std::string_view key) {
+    bool onDisk = false;
+    if (const auto it = values_.find(key); it != values_.end()) {
+        values_.erase(it);
+        onDisk = true;
+    }
+    if (const auto u = unreadable_.find(key); u != unreadable_.end()) {
+        unreadable_.erase(u);
+        onDisk = true;
+    }
+    if (!onDisk) return;
+    if (db_) deleted_.emplace(key);
+    dirty_ = true;
+}
+
+void SettingsStore::DeleteAll() {
+    values_.clear();
+    deleted_.clear();
+    unreadable_.clear();
+    wipeAll_ = true;
+    dirty_ = true;
+}
+
+bool SettingsStore::WriteChanges(std::string* failure) {
+    auto run = [&](sqlite3_stmt* st) {
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+        *failure = sqlite3_errmsg(db_);
+        return false;
+    };
+    if (!run(stmts_->begin)) return false;
+    if (wipeAll_ && !run(stmts_->deleteAll)) return false;
+    for (const std::string& key : deleted_) {
+        sqlite3_bind_text(stmts_->deleteOne, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (!run(stmts_->deleteOne)) return false;
+    }
+    for (const auto& [key, entry] : values_) {
+        if (!entry.dirty) continue;
+        sqlite3_stmt* up = stmts_->upsert;
+        sqlite3_bind_text(up, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (const int* i = std::get_if<int>(&entry.value)) {
+            sqlite3_bind_text(up, 2, kTypeInt.data(), static_cast<int>(kTypeInt.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(up, 3, *i);
+        } else if (const float* f = std::get_if<float>(&entry.value)) {
+            sqlite3_bind_text(up, 2, kTypeFloat.data(), static_cast<int>(kTypeFloat.size()), SQLITE_STATIC);
+            sqlite3_bind_double(up, 3, static_cast<double>(*f));
+        } else {
+            const std::string& s = std::get<std::string>(entry.value);
+            sqlite3_bind_text(up, 2, kTypeString.data(), static_cast<int>(kTypeString.size()), SQLITE_STATIC);
+            sqlite3_bind_text64(up, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+        }
+        if (!run(up)) return false;
+    }
+    return run(stmts_->commit);
+}
+
+bool SettingsStore::Save() {
+    lastFlush_ = now_;
+    if (!dirty_) return true;
+    if (db_) {
+        std::string failure;
+        if (!WriteChanges(&failure)) {
+            // A failed COMMIT may already have rolled back; only an open transaction needs undoing.
+            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (!writeFailing_) {
+                Debug::LogError("settings database " + file_.string() + " could not be written (" + failure +
+                                "); the changes are kept and will be written on the next try");
+                writeFailing_ = true;
+            }
+            return false;
+        }
+        if (writeFailing_) {
+            Debug::Log("settings database " + file_.string() + " written again after earlier failures");
+            writeFailing_ = false;
+        }
+    }
+    for (auto& [key, entry] : values_)
+        entry.dirty = false;
+    deleted_.clear();
+    wipeAll_ = false;
+    dirty_ = false;
+    return true;
+}
+
+void SettingsStore::Tick(double realSeconds) {
+    now_ = realSeconds;
+    if (!dirty_ || realSeconds - lastFlush_ < kFlushInterval) return;
+    Save();
+}
+
+void PlayerPrefs::Bind(SettingsStore* store) {
+    boundStore = store;
+    StandIn().reset();
+}
+
+SettingsStore* PlayerPrefs::Store() {
+    if (boundStore) return boundStore;
+    auto& standIn = StandIn();
+    if (!standIn) standIn = SettingsStore::InMemory();
+    return standIn.get();
+}
+
+}  // namespace bexo
