@@ -199,6 +199,25 @@ TEST_F(SettingsStoreTest, ValuesSurviveReopen) {
     }
 }
 
+TEST_F(SettingsStoreTest, DeclaredKeysReadAsMissingUntilSetAndNeverReachTheDisk) {
+    {
+        auto store = OpenStore();
+        ASSERT_TRUE(store);
+        store->Declare("RecordDistance");
+        store->Declare("ShowTutorial");
+        EXPECT_FALSE(store->HasKey("RecordDistance"));
+        EXPECT_EQ(store->GetFloat("RecordDistance", 7.5f), 7.5f);
+        EXPECT_EQ(store->GetString("RecordDistance", "none"), "none");
+        store->SetInt("ShowTutorial", 1);
+        EXPECT_TRUE(store->HasKey("ShowTutorial"));
+        ASSERT_TRUE(store->Save());
+    }
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->HasKey("RecordDistance"));
+    EXPECT_EQ(store->GetInt("ShowTutorial"), 1);
+}
+
 TEST_F(SettingsStoreTest, OtherTypeReadsAsDefault) {
     {
         auto file = OpenStore();

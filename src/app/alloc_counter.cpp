@@ -3,11 +3,17 @@
 #include <cstdlib>
 #include <new>
 
+namespace bexo {
+extern bool allocWatch;
+void AllocWatchHit();
+}  // namespace bexo
+
 namespace {
 uint64_t allocations = 0;
 
 void* Allocate(std::size_t n) {
     ++allocations;
+    if (bexo::allocWatch) bexo::AllocWatchHit();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -20,6 +26,12 @@ void* AllocateAligned(std::size_t n, std::align_val_t al) {
 }  // namespace
 
 namespace bexo {
+// While allocWatch is set every allocation calls AllocWatchHit: a debugger breakpoint there shows what
+// allocates in the frames the runner counts as steady.
+bool allocWatch = false;
+void AllocWatchHit() {
+    asm volatile("");
+}
 uint64_t HeapAllocationCount() {
     return allocations;
 }

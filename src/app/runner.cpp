@@ -1,12 +1,152 @@
 #include "app/runner.h"
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 
+#include "app/alloc_counter.h"
+#include "app/autopilot.h"
+#include "app/report.h"
+#include "app/session.h"
+#include "app/window/window_main.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "game/core/game_manager.h"
+
 namespace bexo {
-int RunHeadless(const Options&, std::ostream&) {
+extern bool allocWatch;
+
+namespace {
+constexpr double kStep = 1.0 / 60.0;
+// Frames before this much game time are the start-up and do not count as steady.
+constexpr double kWarmUpSeconds = 2.0;
+
+void AddEvents(HeadlessReport& r) {
+    struct Named {
+        const char* name;
+        uint64_t count;
+    };
+    const Named all[] = {
+        {"OnGameMenus", GameManager::OnGameMenus.fired()},
+        {"OnAboutToPlay", GameManager::OnAboutToPlay.fired()},
+        {"OnBossCall", GameManager::OnBossCall.fired()},
+        {"OnGamePlaying", GameManager::OnGamePlaying.fired()},
+        {"OnGameOut", GameManager::OnGameOut.fired()},
+        {"OnGamePaused", GameManager::OnGamePaused.fired()},
+        {"OnGameResumed", GameManager::OnGameResumed.fired()},
+        {"OnBossCome", GameManager::OnBossCome.fired()},
+        {"OnBossDie", GameManager::OnBossDie.fired()},
+        {"OnReset", GameManager::OnReset.fired()},
+        {"OnDifficultyChanged", GameManager::OnDifficultyChanged.fired()},
+        {"OnAdReviveButtonPress", GameManager::OnAdReviveButtonPress.fired()},
+        {"OnPowerActive", GameManager::OnPowerActive.fired()},
+        {"OnCursorLocationChenge", GameManager::OnCursorLocationChenge.fired()},
+    };
+    for (const Named& n : all)
+        r.events[n.name] = n.count;
+}
+}  // namespace
+
+int RunHeadless(const Options& o, std::ostream& out) {
+    std::string error;
+    std::unique_ptr<GameSession> session = GameSession::Create(o, false, &error);
+    if (!session) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    World& w = session->world();
+    Autopilot pilot(o.seed);
+
+    const uint64_t frames = static_cast<uint64_t>(o.seconds / kStep + 0.5);
+    std::vector<float> frameUs;
+    frameUs.reserve(frames);
+    uint64_t steadyFrames = 0, steadyAllocations = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (uint64_t f = 0; f < frames; ++f) {
+        GameState before = GameManager::State();
+        uint64_t allocBefore = HeapAllocationCount();
+        allocWatch = before == GameState::Playing && static_cast<double>(f) * kStep >= kWarmUpSeconds;
+        auto t0 = std::chrono::steady_clock::now();
+        if (o.autoplay) pilot.Tick(w, kStep);
+        session->Frame(kStep);
+        auto t1 = std::chrono::steady_clock::now();
+        allocWatch = false;
+        uint64_t allocs = HeapAllocationCount() - allocBefore;
+        frameUs.push_back(static_cast<float>(std::chrono::duration<double, std::micro>(t1 - t0).count()));
+        GameState after = GameManager::State();
+        // A steady frame is one of a live run that neither begins nor ends a phase.
+        bool live = before == after && (after == GameState::Playing || after == GameState::Boss);
+        if (live && static_cast<double>(f) * kStep >= kWarmUpSeconds) {
+            ++steadyFrames;
+            steadyAllocations += allocs;
+        }
+    }
+    auto end = std::chrono::steady_clock::now();
+
+    HeadlessReport r;
+    r.frames = frames;
+    r.simulatedSeconds = static_cast<double>(frames) * kStep;
+    r.wallSeconds = std::chrono::duration<double>(end - start).count();
+    if (!frameUs.empty()) {
+        std::vector<float> sorted = frameUs;
+        std::sort(sorted.begin(), sorted.end());
+        r.frameUsMedian = sorted[sorted.size() / 2];
+        r.frameUsP99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    }
+    r.steadyFrames = steadyFrames;
+    r.heapAllocationsPerFrame =
+        steadyFrames ? static_cast<double>(steadyAllocations) / static_cast<double>(steadyFrames) : 0.0;
+    AddEvents(r);
+    if (GameManager* gm = GameManager::instance) {
+        r.runsStarted = gm->runsStarted;
+        r.runsEnded = gm->runsEnded;
+        r.revives = gm->revives;
+        r.finalState = GameStateName(gm->state);
+    }
+    r.maxDistance = pilot.maxDistance();
+    for (int s = 0; s < 6; ++s)
+        if (pilot.statesSeen() & (1u << s))
+            r.statesVisited.push_back(GameStateName(static_cast<GameState>(s)));
+    for (const auto& [name, count] : Audio::PlayCounts())
+        r.soundsPlayed[name] = count;
+    r.musicNow = std::string(Audio::MusicNow());
+    session.reset();
+
+    if (o.report == "json")
+        r.WriteJson(out);
+    else if (o.report == "text" || o.report.empty())
+        r.WriteText(out);
     return 0;
 }
-int RunMain(int, const char* const*) {
-    return 0;
+
+int RunMain(int argc, const char* const* argv) {
+    Options o;
+    std::string error;
+    if (!ParseOptions(argc, argv, o, &error)) {
+        std::cerr << error << "\n";
+        return 2;
+    }
+    if (o.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (o.headless) {
+        Debug::SetQuiet(true);
+        return RunHeadless(o, std::cout);
+    }
+    std::unique_ptr<GameSession> session = GameSession::Create(o, true, &error);
+    if (!session) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    int rc = RunWindowed(o, *session);
+    if (rc != kNoWindow) return rc;
+    session.reset();
+    std::cerr << "bexo: no window could be opened; running the headless demo instead\n";
+    o.headless = true;
+    o.autoplay = true;
+    Debug::SetQuiet(true);
+    return RunHeadless(o, std::cout);
 }
+
 }  // namespace bexo

@@ -1,16 +1,116 @@
-// Trigger volumes and simple rigid bodies of one world.
+// Trigger volumes and simple rigid bodies of one world: free flight under gravity and forces, and trigger
+// enter and leave between colliders of which at least one rides a rigid body.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/physics/geometry.h"
+#include "engine/scene/object.h"
 
 namespace bexo {
 
 class Collider;
+class GameObject;
+class Rigidbody;
+class Transform;
+struct RaycastHit;
 
 class PhysicsWorld {
 public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
     /// Moves dynamic bodies, then reports trigger enters and leaves.
     void Step(float dt);
+    /// A collider that leaves ends its contacts at once: the other side hears OnTriggerExit.
     void Register(Collider* c);
     void Unregister(Collider* c);
+    void Register(Rigidbody* rb);
+    void Unregister(Rigidbody* rb);
+    /// From here on colliders leave without telling anyone: the world is being torn down.
+    void BeginTeardown() { silent_ = true; }
+
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
+    void IgnoreLayerCollision(int a, int b, bool ignore);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+
+    int OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out, int layerMask) const;
+    bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit* hit, int layerMask) const;
+
+    size_t colliderCount() const { return slots_.size() - freeSlots_.size(); }
+    size_t bodyCount() const { return bodies_.size(); }
+    /// Trigger pairs touching as of the last step.
+    size_t pairCount() const { return pairs_.size(); }
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    struct Entry {
+        Collider* collider = nullptr;  // null: a free slot
+        ObjectId id;
+        Shape shape;
+        int32_t body = -1;  // index in bodies_ as of the last step
+        uint32_t layer = 0;
+        uint32_t sortedStep = 0;  // the step that last put it in sorted_
+        bool trigger = false;
+    };
+    struct Event {
+        Collider* a;
+        Collider* b;
+        ObjectId aId, bId;
+        bool enter;
+        bool cancelled = false;
+        uint8_t progress = 0;  // 1: a's side is being told, 2: b's side
+    };
+    struct Leaving {
+        Collider* other;
+        ObjectId otherId;
+    };
+
+    void Integrate(float dt);
+    void Refresh();
+    int32_t BodyOf(const Transform* t) const;
+    void Sort();
+    void FindPairs();
+    void Test(uint32_t s, uint32_t j);
+    void Dispatch();
+    void TellSide(Collider* self, ObjectId selfId, Collider* other, ObjectId otherId, bool enter,
+                  size_t event);
+    void TellObject(GameObject* go, Collider* self, ObjectId selfId, Collider* other, ObjectId otherId,
+                    bool enter, size_t event);
+    void Remove(Collider* c, bool notify);
+    void RemoveBody(Rigidbody* rb);
+    bool Ignored(uint32_t a, uint32_t b) const { return (ignore_[a & 31] >> (b & 31)) & 1u; }
+
+    std::vector<Entry> slots_;
+    std::vector<Bounds> bounds_;  // per slot, kept apart so the broad phase scans memory densely
+    std::vector<uint32_t> freeSlots_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<std::pair<const GameObject*, int32_t>> bodyObjects_;  // sorted, for the upward walk
+    bool bodiesChanged_ = true;
+    std::vector<uint32_t> riders_;  // slots of colliders on a body, this step
+    // Sweep along the axis the colliders spread most: slots by the low end of their bounds on it, kept
+    // from step to step so that re-sorting is nearly free. Colliders much longer than the rest stand aside.
+    std::vector<uint32_t> sorted_;
+    std::vector<float> sortedLow_;
+    std::vector<uint32_t> large_;
+    int axis_ = 2;
+    float reach_ = 0;  // longest extent on the axis among the sorted
+    uint32_t step_ = 0;
+    Vector3 centerSum_, centerSquares_;
+    Vector3 extentSum_;
+    std::vector<uint64_t> pairs_;  // sorted (low slot << 32 | high slot)
+    std::vector<uint64_t> found_;
+    std::vector<Event> events_;
+    std::vector<Leaving> leaving_;
+    uint32_t ignore_[32] = {};
+    bool silent_ = false;
 };
 
 }  // namespace bexo

@@ -512,7 +512,12 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view def)
 }
 
 bool SettingsStore::HasKey(std::string_view key) const {
-    return values_.find(key) != values_.end();
+    const auto it = values_.find(key);
+    return it != values_.end() && !std::holds_alternative<std::monostate>(it->second.value);
+}
+
+void SettingsStore::Declare(std::string_view key) {
+    if (values_.find(key) == values_.end()) values_.emplace(std::string(key), Entry{});
 }
 
 SettingsStore::Entry& SettingsStore::Put(std::string_view key) {
@@ -606,7 +611,7 @@ bool SettingsStore::WriteChanges(std::string* failure) {
         if (!run(stmts_->deleteOne)) return false;
     }
     for (const auto& [key, entry] : values_) {
-        if (!entry.dirty) continue;
+        if (!entry.dirty || std::holds_alternative<std::monostate>(entry.value)) continue;
         sqlite3_stmt* up = stmts_->upsert;
         sqlite3_bind_text(up, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         if (const int* i = std::get_if<int>(&entry.value)) {

@@ -46,6 +46,12 @@ public:
     void SetString(std::string_view key, std::string_view value);
 
     bool HasKey(std::string_view key) const;
+
+    /// Makes room for a key the game will write during play, so the first write allocates nothing. The
+
+    /// key still reads as missing until it is set.
+
+    void Declare(std::string_view key);
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
@@ -69,7 +75,8 @@ private:
     template <class V>
     using KeyMap = std::unordered_map<std::string, V, KeyHash, std::equal_to<>>;
     using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
-    using Value = std::variant<int, float, std::string>;
+    // monostate: a declared key that holds no value yet (see Declare).
+    using Value = std::variant<std::monostate, int, float, std::string>;
     struct Entry {
         Value value;
         bool dirty = false;
@@ -118,6 +125,7 @@ public:
     static void SetFloat(std::string_view key, float value) { Store()->SetFloat(key, value); }
     static void SetString(std::string_view key, std::string_view value) { Store()->SetString(key, value); }
     static bool HasKey(std::string_view key) { return Store()->HasKey(key); }
+    static void Declare(std::string_view key) { Store()->Declare(key); }
     static void DeleteKey(std::string_view key) { Store()->DeleteKey(key); }
     static void DeleteAll() { Store()->DeleteAll(); }
     static bool Save() { return Store()->Save(); }

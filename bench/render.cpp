@@ -1,0 +1,236 @@
+// Frame times of the road as the player sees it: ten blocks ahead, the hero weaving, the road streaming
+// toward him, drawn by the OpenGL backend in a real window. Prints start-up time, median and 99th
+// percentile frame time and heap allocations per frame; can save a screenshot.
+//
+//   xvfb-run -a -s "-screen 0 1280x720x24" taskset -c 0,1 env LP_NUM_THREADS=2 ./bench_render
+//   ./bench_render --theme 3 --screenshot night.png --shot-after 2
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/alloc_counter.h"
+#include "app/window/gl_window.h"
+#include "content/look/look.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene.h"
+
+using namespace bexo;
+
+namespace {
+
+const auto kMainStart = std::chrono::steady_clock::now();
+
+// Seconds since the process was started by the kernel (to 10 ms), for the start-up figure.
+double ProcessAge() {
+    std::ifstream stat("/proc/self/stat"), up("/proc/uptime");
+    std::string s((std::istreambuf_iterator<char>(stat)), {});
+    size_t close = s.rfind(')');
+    if (close == std::string::npos) return -1;
+    const char* p = s.c_str() + close + 2;
+    for (int field = 3; field < 22; ++field)
+        p = std::strchr(p, ' ') + 1;
+    double start = std::strtod(p, nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    double uptime = 0;
+    up >> uptime;
+    return uptime - start;
+}
+
+class Scroll : public Component {
+public:
+    std::vector<Ref<Transform>> blocks;
+    float speed = 16.0f;
+    void Update() override {
+        const float span = look::kBlockSize * static_cast<float>(blocks.size());
+        for (auto& b : blocks) {
+            Vector3 p = b->localPosition();
+            p.z -= speed * Time::deltaTime();
+            if (p.z < -1.5f * look::kBlockSize) p.z += span;
+            b->SetLocalPosition(p);
+        }
+    }
+};
+
+class Weave : public Component {
+public:
+    Ref<Transform> rig;
+    void Update() override {
+        float t = Time::time();
+        float x = 1.2f * std::sin(t * 0.8f);
+        transform()->SetLocalPosition({x, 0.0f, 0.0f});
+        transform()->SetLocalRotation(Quaternion::Euler(0, 8.0f * std::cos(t * 0.8f), -10.0f * std::cos(t * 0.8f)));
+        if (rig) rig->SetLocalPosition({x * 0.6f, 0.0f, 0.0f});
+    }
+};
+
+struct Args {
+    int theme = -1;  // -1: every theme in turn along the road
+    double seconds = 8.0;
+    int width = 1280, height = 720;
+    int blocks = 11;
+    std::string screenshot;
+    double shotAfter = 1.5;
+    float curve = 0.01f;
+    bool sky = true, fog = true;
+    int wall = 0;
+};
+
+bool Parse(int argc, char** argv, Args& a) {
+    for (int i = 1; i < argc; ++i) {
+        std::string k = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (k == "--theme" && (v = next()))
+            a.theme = std::atoi(v);
+        else if (k == "--seconds" && (v = next()))
+            a.seconds = std::atof(v);
+        else if (k == "--size" && (v = next()))
+            std::sscanf(v, "%dx%d", &a.width, &a.height);
+        else if (k == "--blocks" && (v = next()))
+            a.blocks = std::max(0, std::atoi(v));
+        else if (k == "--screenshot" && (v = next()))
+            a.screenshot = v;
+        else if (k == "--shot-after" && (v = next()))
+            a.shotAfter = std::atof(v);
+        else if (k == "--no-sky")
+            a.sky = false;
+        else if (k == "--wall" && (v = next()))
+            a.wall = std::atoi(v);
+        else if (k == "--no-fog")
+            a.fog = false;
+        else if (k == "--curve" && (v = next()))
+            a.curve = static_cast<float>(std::atof(v));
+        else {
+            std::fprintf(stderr,
+                         "usage: bench_render [--theme 0..3] [--seconds S] [--size WxH] [--blocks N] [--curve C]\n"
+                         "                    [--no-sky] [--no-fog]\n"
+                         "                    [--screenshot FILE.png [--shot-after S]]\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+void BuildScene(World& world, const Args& args) {
+    GameObject* road = world.CreateObject("Road");
+    auto* scroll = road->AddComponent<Scroll>();
+    for (int i = 0; i < args.blocks; ++i) {
+        GameObject* block = world.CreateObject("Block", road->transform());
+        block->transform()->SetLocalPosition({0, 0, look::kBlockSize * static_cast<float>(i - 1)});
+        auto theme = static_cast<look::Theme>(args.theme >= 0 ? args.theme : (i / 3) % look::kThemeCount);
+        look::BuildRoadBlock(block->transform(), theme, static_cast<uint32_t>(i * 7 + 3));
+        scroll->blocks.emplace_back(block->transform());
+    }
+    for (int i = 0; i < args.wall; ++i) {
+        MeshBuilder b;
+        b.SetColor(Color(0.8f, 0.3f, 0.3f)).Box({0, 0, 0}, {400, 400, 1});
+        GameObject* wall = world.CreateObject("Wall");
+        wall->AddComponent<MeshFilter>(b.Build("Wall"));
+        wall->AddComponent<MeshRenderer>(std::make_shared<Material>());
+        wall->transform()->SetLocalPosition({0, 0, 100.0f - 10.0f * static_cast<float>(i)});
+    }
+    GameObject* player = world.CreateObject("Player");
+    look::BuildHero(player->transform());
+    GameObject* cam = look::BuildCameraRig();
+    player->AddComponent<Weave>()->rig = cam->transform()->parent()->parent();
+    GameObject* atmosphere = look::BuildAtmosphere(static_cast<look::Theme>(std::max(args.theme, 0)));
+    auto* settings = atmosphere->GetComponent<RenderSettings>();
+    if (!args.sky) settings->skybox = nullptr;
+    settings->fog = args.fog;
+    Shader::SetGlobalFloat(ShaderId::CurveStrength, args.curve);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    if (!Parse(argc, argv, args)) return 2;
+
+    GlWindow window;
+    std::string error;
+    if (!window.Open("bench_render", args.width, args.height, &error)) {
+        std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+        return 3;
+    }
+    auto renderer = CreateGlRenderer(&error);
+    if (!renderer) {
+        std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+        return 3;
+    }
+    World world;
+    BuildScene(world, args);
+
+    int w = 0, h = 0;
+    window.PixelSize(w, h);
+    const double step = 1.0 / 60.0;  // the game's clock; frames themselves run as fast as they can
+    world.Step(step);
+    renderer->Render(world, w, h);
+    window.Swap();
+    glFinish();
+    double startup = std::chrono::duration<double>(std::chrono::steady_clock::now() - kMainStart).count();
+    double age = ProcessAge();
+
+    std::vector<double> frames;
+    frames.reserve(static_cast<size_t>(args.seconds * 2000) + 16);
+    auto last = std::chrono::steady_clock::now();
+    const auto begin = last;
+    double simulated = 0;
+    bool shotTaken = false;
+    uint64_t allocs = 0, allocFrames = 0;
+    while (std::chrono::duration<double>(last - begin).count() < args.seconds) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (e.type == SDL_QUIT) args.seconds = 0;
+        window.PixelSize(w, h);
+        const uint64_t allocAtStart = HeapAllocationCount();
+        bool shotFrame = false;
+        world.Step(step);
+        simulated += step;
+        renderer->Render(world, w, h);
+        if (!args.screenshot.empty() && !shotTaken && simulated >= args.shotAfter) {
+            std::vector<uint8_t> px;
+            int sw, sh;
+            shotTaken = shotFrame = true;
+            if (!window.ReadPixels(px, sw, sh) || !WritePng(args.screenshot, px, sw, sh, &error))
+                std::fprintf(stderr, "bench_render: screenshot: %s\n", error.c_str());
+            else
+                std::printf("screenshot %s (%dx%d)\n", args.screenshot.c_str(), sw, sh);
+        }
+        window.Swap();
+        glFinish();
+        auto now = std::chrono::steady_clock::now();
+        frames.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        // Warm-up frames and the screenshot's read-back are left out of the count.
+        if (frames.size() > 30 && !shotFrame) {
+            allocs += HeapAllocationCount() - allocAtStart;
+            ++allocFrames;
+        }
+    }
+
+    std::vector<double> sorted(frames.begin() + std::min<size_t>(frames.size(), 10), frames.end());
+    std::sort(sorted.begin(), sorted.end());
+    auto pct = [&](double p) {
+        return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * sorted.size()))];
+    };
+    const RenderStats& st = renderer->stats();
+    std::printf("renderer      %s, %dx%d, %s\n", renderer->name(), w, h, window.videoDriver());
+    std::printf("scene         %d blocks, %u items drawn, %u culled, %u draw calls, %llu triangles\n",
+                args.blocks, st.items, st.culled, st.drawCalls, static_cast<unsigned long long>(st.triangles));
+    std::printf("start-up      %.0f ms from main to first frame; process age then %.0f ms\n", startup * 1000.0,
+                age * 1000.0);
+    std::printf("frames        %zu in %.1f s\n", frames.size(), args.seconds);
+    std::printf("frame time    median %.2f ms (%.0f fps), p99 %.2f ms (%.0f fps), worst %.2f ms\n", pct(0.5),
+                1000.0 / pct(0.5), pct(0.99), 1000.0 / pct(0.99), sorted.empty() ? 0.0 : sorted.back());
+    std::printf("allocations   %llu in %llu steady frames\n", static_cast<unsigned long long>(allocs),
+                static_cast<unsigned long long>(allocFrames));
+    return 0;
+}

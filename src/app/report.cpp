@@ -1,0 +1,42 @@
+#include "app/report.h"
+
+#include <cmath>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+namespace bexo {
+
+void HeadlessReport::WriteJson(std::ostream& out) const {
+    nlohmann::ordered_json j;
+    j["frames"] = frames;
+    j["simulated_seconds"] = std::round(simulatedSeconds * 1000.0) / 1000.0;
+    j["wall_seconds"] = std::round(wallSeconds * 1000.0) / 1000.0;
+    j["frame_us_median"] = std::round(frameUsMedian * 100.0) / 100.0;
+    j["frame_us_p99"] = std::round(frameUsP99 * 100.0) / 100.0;
+    j["heap_allocations_per_frame"] = heapAllocationsPerFrame;
+    j["steady_frames"] = steadyFrames;
+    j["events"] = events;
+    j["runs_started"] = runsStarted;
+    j["runs_ended"] = runsEnded;
+    j["revives"] = revives;
+    j["max_distance"] = std::round(maxDistance * 100.0) / 100.0;
+    j["states_visited"] = statesVisited;
+    j["final_state"] = finalState;
+    j["sounds_played"] = soundsPlayed;
+    j["music_now"] = musicNow;
+    out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+}
+
+void HeadlessReport::WriteText(std::ostream& out) const {
+    out << "Valiant Bexo, headless demo\n";
+    out << "  played " << simulatedSeconds << " s of game time in " << wallSeconds << " s (" << frames
+        << " frames, "
+        << "median frame " << frameUsMedian << " us)\n";
+    out << "  runs started " << runsStarted << ", ended " << runsEnded << ", revives " << revives
+        << ", farthest run " << static_cast<int>(maxDistance) << " m\n";
+    out << "  heap allocations per steady frame: " << heapAllocationsPerFrame << "\n";
+    out << "  final state: " << finalState << "\n";
+}
+
+}  // namespace bexo

@@ -1,0 +1,34 @@
+// What a headless run measured, printed as one JSON object or as a readable summary.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bexo {
+
+struct HeadlessReport {
+    uint64_t frames = 0;
+    double simulatedSeconds = 0;
+    double wallSeconds = 0;
+    double frameUsMedian = 0;
+    double frameUsP99 = 0;
+    double heapAllocationsPerFrame = 0;
+    uint64_t steadyFrames = 0;
+    std::map<std::string, uint64_t> events;
+    int runsStarted = 0;
+    int runsEnded = 0;
+    int revives = 0;
+    double maxDistance = 0;
+    std::vector<std::string> statesVisited;
+    std::string finalState;
+    std::map<std::string, uint64_t> soundsPlayed;
+    std::string musicNow;
+
+    void WriteJson(std::ostream& out) const;
+    void WriteText(std::ostream& out) const;
+};
+
+}  // namespace bexo

@@ -1,0 +1,39 @@
+#include "app/session.h"
+
+#include "content/main_scene.h"
+#include "engine/audio/audio.h"
+#include "engine/storage/data_folder.h"
+#include "engine/storage/settings_store.h"
+
+namespace bexo {
+
+std::unique_ptr<GameSession> GameSession::Create(const Options& options, bool withAudioDevice,
+                                                 std::string* error) {
+    std::filesystem::path dir =
+        options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
+    if (!PrepareDataDir(dir, error)) return nullptr;
+    std::unique_ptr<GameSession> s(new GameSession());
+    s->settings_ = SettingsStore::Open(dir / kSettingsFileName, error);
+    if (!s->settings_) return nullptr;
+    PlayerPrefs::Bind(s->settings_.get());
+    Audio::Init(withAudioDevice ? AudioBackendKind::SdlMixer : AudioBackendKind::Null);
+    s->world_ = std::make_unique<World>();
+    s->world_->rng.Seed(options.seed);
+    content::BuildMainScene(*s->world_);
+    return s;
+}
+
+GameSession::~GameSession() {
+    world_.reset();
+    if (settings_) settings_->Save();
+    PlayerPrefs::Bind(nullptr);
+    Audio::Shutdown();
+}
+
+void GameSession::Frame(double realSeconds) {
+    realTime_ += realSeconds;
+    world_->Step(realSeconds);
+    settings_->Tick(realTime_);
+}
+
+}  // namespace bexo

@@ -1,0 +1,201 @@
+#include "app/window/input_mapping.h"
+
+#include <cmath>
+
+namespace bexo {
+
+namespace {
+// The keys the game reads for each control: the key itself, and the phone button it stands for.
+struct Mapping {
+    KeyCode first, second;
+};
+constexpr Mapping kMap[] = {
+    {KeyCode::LeftArrow, KeyCode::None},         // ArrowLeft
+    {KeyCode::RightArrow, KeyCode::None},        // ArrowRight
+    {KeyCode::UpArrow, KeyCode::None},           // ArrowUp
+    {KeyCode::DownArrow, KeyCode::None},         // ArrowDown
+    {KeyCode::A, KeyCode::LeftArrow},            // KeyA
+    {KeyCode::D, KeyCode::RightArrow},           // KeyD
+    {KeyCode::W, KeyCode::Space},                // KeyW
+    {KeyCode::S, KeyCode::None},                 // KeyS
+    {KeyCode::P, KeyCode::None},                 // KeyP
+    {KeyCode::Space, KeyCode::None},             // KeySpace
+    {KeyCode::Escape, KeyCode::None},            // KeyEscape
+    {KeyCode::Escape, KeyCode::None},            // KeyBack (a device's back button)
+    {KeyCode::Return, KeyCode::None},            // KeyReturn
+    {KeyCode::Tab, KeyCode::None},               // KeyTab
+    {KeyCode::JoystickButton0, KeyCode::Space},  // PadA
+    {KeyCode::JoystickButton1, KeyCode::Escape}, // PadB
+    {KeyCode::LeftArrow, KeyCode::None},         // PadLeft
+    {KeyCode::RightArrow, KeyCode::None},        // PadRight
+    {KeyCode::LeftArrow, KeyCode::None},         // StickLeft
+    {KeyCode::RightArrow, KeyCode::None},        // StickRight
+};
+
+// A stick pushed this far presses the drive button; it lets go a little nearer the middle, so a
+// thumb resting on the threshold does not chatter.
+constexpr float kStickPress = 0.5f;
+constexpr float kStickRelease = 0.35f;
+}  // namespace
+
+void InputMapper::SetWindow(int pointsWidth, int pointsHeight, int pixelsWidth, int pixelsHeight) {
+    scaleX_ = pointsWidth > 0 ? static_cast<float>(pixelsWidth) / static_cast<float>(pointsWidth) : 1.0f;
+    scaleY_ = pointsHeight > 0 ? static_cast<float>(pixelsHeight) / static_cast<float>(pointsHeight) : 1.0f;
+    pixelsHeight_ = pixelsHeight;
+}
+
+Vector2 InputMapper::ToPixels(int x, int y) const {
+    return {static_cast<float>(x) * scaleX_, static_cast<float>(pixelsHeight_) - static_cast<float>(y) * scaleY_};
+}
+
+int InputMapper::KeySource(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_LEFT: return ArrowLeft;
+        case SDLK_RIGHT: return ArrowRight;
+        case SDLK_UP: return ArrowUp;
+        case SDLK_DOWN: return ArrowDown;
+        case SDLK_a: return KeyA;
+        case SDLK_d: return KeyD;
+        case SDLK_w: return KeyW;
+        case SDLK_s: return KeyS;
+        case SDLK_p: return KeyP;
+        case SDLK_SPACE: return KeySpace;
+        case SDLK_ESCAPE: return KeyEscape;
+        case SDLK_AC_BACK: return KeyBack;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyReturn;
+        case SDLK_TAB: return KeyTab;
+        default: return -1;
+    }
+}
+
+void InputMapper::Press(Source s, InputState& in) {
+    uint32_t bit = 1u << s;
+    if (sources_ & bit) return;
+    sources_ |= bit;
+    for (KeyCode k : {kMap[s].first, kMap[s].second}) {
+        if (k == KeyCode::None) continue;
+        uint32_t& held = heldBy_[static_cast<size_t>(k)];
+        if (held == 0) in.KeyDown(k);
+        held |= bit;
+    }
+}
+
+void InputMapper::Release(Source s, InputState& in) {
+    uint32_t bit = 1u << s;
+    if (!(sources_ & bit)) return;
+    sources_ &= ~bit;
+    for (KeyCode k : {kMap[s].first, kMap[s].second}) {
+        if (k == KeyCode::None) continue;
+        uint32_t& held = heldBy_[static_cast<size_t>(k)];
+        held &= ~bit;
+        if (held == 0) in.KeyUp(k);
+    }
+}
+
+void InputMapper::ReleaseAll(InputState& in) {
+    for (int s = 0; s < SourceCount; ++s)
+        Release(static_cast<Source>(s), in);
+    stickX_ = 0.0f;
+}
+
+void InputMapper::UpdateTilt(InputState& in) {
+    auto held = [this](Source s) { return (sources_ & (1u << s)) != 0; };
+    float digital = (held(ArrowRight) || held(KeyD) || held(PadRight) ? 1.0f : 0.0f) -
+                    (held(ArrowLeft) || held(KeyA) || held(PadLeft) ? 1.0f : 0.0f);
+    float t = Mathf::Clamp(digital + stickX_, -1.0f, 1.0f);
+    if (t == tilt_ && tiltSent_) return;
+    tilt_ = t;
+    tiltSent_ = true;
+    // A phone lying face up and rolled sideways: gravity keeps its length.
+    in.SetAcceleration({t, 0.0f, -std::sqrt(std::max(0.0f, 1.0f - t * t))});
+}
+
+bool InputMapper::Apply(const SDL_Event& e, InputState& in) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT) return false;
+            if (!mouseDown_) in.TouchDown(0, ToPixels(e.button.x, e.button.y));
+            mouseDown_ = true;
+            return true;
+        case SDL_MOUSEMOTION:
+            if (!mouseDown_) return false;
+            in.TouchMove(0, ToPixels(e.motion.x, e.motion.y));
+            return true;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_) return false;
+            in.TouchUp(0, ToPixels(e.button.x, e.button.y));
+            mouseDown_ = false;
+            return true;
+
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            int s = KeySource(e.key.keysym.sym);
+            if (s < 0) return false;
+            if (e.key.repeat) return true;
+            if (e.type == SDL_KEYDOWN)
+                Press(static_cast<Source>(s), in);
+            else
+                Release(static_cast<Source>(s), in);
+            UpdateTilt(in);
+            return true;
+        }
+
+        case SDL_CONTROLLERAXISMOTION: {
+            if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX) return false;
+            float v = Mathf::Clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+            float mag = std::fabs(v);
+            stickX_ = mag < kDeadZone ? 0.0f : Mathf::Sign(v) * (mag - kDeadZone) / (1.0f - kDeadZone);
+            if (stickX_ <= -kStickPress) Press(StickLeft, in);
+            if (stickX_ > -kStickRelease) Release(StickLeft, in);
+            if (stickX_ >= kStickPress) Press(StickRight, in);
+            if (stickX_ < kStickRelease) Release(StickRight, in);
+            UpdateTilt(in);
+            return true;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            Source s;
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_A: s = PadA; break;
+                case SDL_CONTROLLER_BUTTON_B: s = PadB; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: s = PadLeft; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: s = PadRight; break;
+                default: return false;
+            }
+            if (e.type == SDL_CONTROLLERBUTTONDOWN)
+                Press(s, in);
+            else
+                Release(s, in);
+            UpdateTilt(in);
+            return true;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED:
+            // A pad pulled out mid-press sends no release of its own.
+            for (Source s : {PadA, PadB, PadLeft, PadRight, StickLeft, StickRight})
+                Release(s, in);
+            stickX_ = 0.0f;
+            UpdateTilt(in);
+            return true;
+
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Whatever is held while the app is away would stay held for ever: its release goes
+                // to another window.
+                if (mouseDown_) in.CancelTouches();
+                mouseDown_ = false;
+                ReleaseAll(in);
+                UpdateTilt(in);
+                in.SetFocus(false);
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                in.SetFocus(true);
+                return true;
+            }
+            return false;
+        default: return false;
+    }
+}
+
+}  // namespace bexo

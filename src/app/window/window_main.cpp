@@ -1,0 +1,150 @@
+#include "app/window/window_main.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/window/fps_overlay.h"
+#include "app/window/gamepads.h"
+#include "app/window/gl_window.h"
+#include "app/window/input_mapping.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/world.h"
+
+#if __has_include("app/session.h")
+#include "app/session.h"
+#define BEXO_HAVE_SESSION 1
+#endif
+
+namespace bexo {
+
+namespace {
+constexpr double kFps = 60.0;
+
+double Seconds(uint64_t from, uint64_t to) {
+    return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// SDL quietly falls back to drawing into memory when there is no display at all; a game nobody can see
+// that runs until killed is worse than the headless run the caller falls back to.
+bool InvisibleDriver(const GlWindow& w, const Options& o) {
+    const char* drv = w.videoDriver();
+    if (std::strcmp(drv, "offscreen") != 0 && std::strcmp(drv, "dummy") != 0) return false;
+    if (!o.screenshot.empty()) return false;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return !(asked && std::strcmp(asked, drv) == 0);
+}
+}  // namespace
+
+int RunWindow(const Options& options, FrameSource& source) {
+    const uint64_t launch = SDL_GetPerformanceCounter();
+    GlWindow window;
+    std::string error;
+    if (!window.Open("Valiant Bexo", 1280, 720, &error)) {
+        std::fprintf(stderr, "bexo: no game window: %s\n", error.c_str());
+        return kNoWindow;
+    }
+    if (InvisibleDriver(window, options)) {
+        std::fprintf(stderr, "bexo: no display to show the game window on (SDL's '%s' driver only)\n",
+                     window.videoDriver());
+        return kNoWindow;
+    }
+    std::unique_ptr<Renderer> renderer = CreateGlRenderer(&error);
+    if (!renderer) {
+        std::fprintf(stderr, "bexo: no game window: %s\n", error.c_str());
+        return kNoWindow;
+    }
+    FpsOverlay overlay;
+    bool showFps = false;
+    if (options.fps) {
+        int pw, ph, px, py;
+        window.PointSize(pw, ph);
+        window.PixelSize(px, py);
+        int scale = pw > 0 ? std::max(1, px / pw) : 1;
+        showFps = overlay.Init(16 * scale, &error);
+        if (!showFps) std::fprintf(stderr, "bexo: %s\n", error.c_str());
+    }
+    Gamepads pads;
+    pads.Start();
+    InputMapper mapper;
+    FrameLimiter limiter(kFps);
+
+    int pointW = 0, pointH = 0, pixelW = 0, pixelH = 0;
+    std::vector<uint8_t> shot;
+    const uint64_t first = SDL_GetPerformanceCounter();
+    uint64_t previous = first;
+    bool firstFrame = true;
+    source.world().input.SetFocus(true);
+
+    while (true) {
+        World& world = source.world();
+        int pw, ph, px, py;
+        window.PointSize(pw, ph);
+        window.PixelSize(px, py);
+        if (pw != pointW || ph != pointH || px != pixelW || py != pixelH) {
+            pointW = pw, pointH = ph, pixelW = px, pixelH = py;
+            mapper.SetWindow(pointW, pointH, pixelW, pixelH);
+            world.input.SetScreen(pixelW, pixelH, window.Dpi());
+        }
+
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) return kWindowClosed;
+            pads.Handle(e);
+            mapper.Apply(e, world.input);
+        }
+
+        uint64_t now = SDL_GetPerformanceCounter();
+        double dt = firstFrame ? 1.0 / kFps : Seconds(previous, now);
+        previous = now;
+        source.Frame(dt);
+        renderer->Render(source.world(), pixelW, pixelH);
+        if (showFps) {
+            overlay.Frame(dt);
+            overlay.Draw(pixelW, pixelH);
+        }
+
+        if (!options.screenshot.empty() && Seconds(first, SDL_GetPerformanceCounter()) >= options.after) {
+            int w = 0, h = 0;
+            if (!window.ReadPixels(shot, w, h) || !WritePng(options.screenshot, shot, w, h, &error)) {
+                std::fprintf(stderr, "bexo: screenshot not saved: %s\n",
+                             error.empty() ? "the frame could not be read back" : error.c_str());
+                return kWindowScreenshotFailed;
+            }
+            std::fprintf(stderr, "bexo: screenshot %s (%dx%d) after %.2f s\n", options.screenshot.c_str(), w, h,
+                         Seconds(first, SDL_GetPerformanceCounter()));
+            return kWindowClosed;
+        }
+
+        window.Swap();
+        if (firstFrame && options.fps)
+            std::fprintf(stderr, "bexo: first frame %.0f ms after the window was asked for (%s)\n",
+                         Seconds(launch, SDL_GetPerformanceCounter()) * 1000.0, renderer->name());
+        firstFrame = false;
+        limiter.Wait();
+    }
+}
+
+#ifdef BEXO_HAVE_SESSION
+namespace {
+class SessionSource final : public FrameSource {
+public:
+    explicit SessionSource(GameSession& s) : session_(s) {}
+    World& world() override { return session_.world(); }
+    void Frame(double realSeconds) override { session_.Frame(realSeconds); }
+
+private:
+    GameSession& session_;
+};
+}  // namespace
+
+int RunWindowed(const Options& options, GameSession& session) {
+    SessionSource source(session);
+    return RunWindow(options, source);
+}
+#endif
+
+}  // namespace bexo

@@ -1,0 +1,219 @@
+#include "content/main_scene.h"
+
+#include <string>
+
+#include "content/hero.h"
+#include "engine/audio/audio_source.h"
+#include "engine/ui/canvas_group.h"
+#include "game/audio/sound_manager.h"
+#include "game/camera/cam_follow.h"
+#include "game/core/game_manager.h"
+#include "game/enemies/villain_manager.h"
+#include "game/pickups/boost_control.h"
+#include "game/pickups/powerup_manager.h"
+#include "game/player/drive_buttons.h"
+#include "game/player/player_control.h"
+#include "game/player/swipe_manager.h"
+#include "game/track/level_manager.h"
+#include "game/ui/hud.h"
+#include "game/ui/menu_system.h"
+#include "game/ui/restart_menu.h"
+
+namespace bexo::content {
+
+namespace {
+
+// One more than the road keeps out at once, so a section never needs to copy a block.
+constexpr int kBlocksPerSection = 5;
+constexpr int kThemeCount = 5;
+
+GameObject* Make(World& w, const char* name, Transform* parent = nullptr) {
+    return w.CreateObject(name, parent);
+}
+
+void BuildPools(World& w) {
+    GameObject* root = Make(w, "SceneObstacles");
+    root->tag = "SceneObstacles";
+    for (const char* pool : {"ObsPool", "Powerups", "CoinStraight", "CoinCurve", "CoinZigZag", "CoinBag",
+                             "LeftCoins", "Friends"}) {
+        GameObject* p = Make(w, pool, root->transform());
+        p->SetActive(false);  // pooled objects sleep until they are taken
+    }
+}
+
+void BuildCameraRig(World& w) {
+    GameObject* rig = Make(w, "GvrMainX");
+    GameObject* head = Make(w, "Head", rig->transform());
+    GameObject* cam = Make(w, "Main Camera", head->transform());
+    cam->tag = "MainCamera";
+    cam->transform()->SetPosition({0.0f, 0.7f, -0.9f});
+    cam->transform()->SetRotation(Quaternion::Euler(15.0f, 0.0f, 0.0f));
+    cam->AddComponent<CamFollow>();
+}
+
+MenuScreen* Screen(World& w, const char* name, Transform* canvas) {
+    GameObject* go = Make(w, name, canvas);
+    go->AddComponent<CanvasGroup>();
+    go->SetActive(false);
+    return go->AddComponent<MenuScreen>();
+}
+
+struct Interface {
+    MenuSystem* menus;
+    InfoPopup* info;
+    CanvasGroup* fader;
+    Animator* countDown;
+};
+
+Interface BuildInterface(World& w) {
+    GameObject* canvas = Make(w, "Canvas");
+    Transform* c = canvas->transform();
+    Screen(w, "MainMenu", c);
+    Screen(w, "PauseMenu", c);
+    GameObject* restart = Make(w, "RestartMenu", c);
+    restart->AddComponent<CanvasGroup>();
+    restart->SetActive(false);
+    restart->AddComponent<RestartMenu>();
+    MenuScreen* store = Screen(w, "StoreMenu", c);
+    Make(w, "ShopItems", store->transform())->SetActive(false);
+    Screen(w, "DailyBonusGRP", c);
+    Screen(w, "DaySelectionMenu", c);
+
+    GameObject* hud = Make(w, "HUD", c);
+    hud->AddComponent<HUD>();
+    Make(w, "Distance", hud->transform())->SetActive(false);
+    Make(w, "Coins", hud->transform())->SetActive(false);
+    GameObject* info = Make(w, "InfoPopup", c);
+    auto* popup = info->AddComponent<InfoPopup>();
+    GameObject* fade = Make(w, "ScreenFade", c);
+    auto* fader = fade->AddComponent<CanvasGroup>();
+    GameObject* count = Make(w, "CountDown", c);
+    auto* countAnim = count->AddComponent<Animator>();
+    {
+        auto ctl = std::make_shared<AnimatorController>();
+        ctl->parameters = {{"COME", AnimParamType::Trigger, 0.0f}};
+        ctl->states = {{"New State", nullptr, 1.0f}, {"Come", nullptr, 1.0f}};
+        ctl->transitions = {{-1, 1, {{"COME", AnimCondition::Mode::If, 0}}, false, 1.0f}};
+        countAnim->controller = ctl;
+    }
+    count->SetActive(false);
+
+    GameObject* ms = Make(w, "MenuSystem", c);
+    auto* menus = ms->AddComponent<MenuSystem>();
+    menus->hud = hud->GetComponent<HUD>();
+    return {menus, popup, fader, countAnim};
+}
+
+PlayerControl* BuildHero(World& w) {
+    GameObject* hero = Make(w, "Player");
+    hero->tag = "Player";
+    GameObject* model = Make(w, "Bexo", hero->transform());
+    GameObject* body = Make(w, "Body", model->transform());
+    Make(w, "VehiclePivot", body->transform());
+    auto* anim = model->AddComponent<Animator>();
+    anim->controller = HeroAnimator();
+    Make(w, "SpeedTrail", hero->transform());
+    auto* pc = hero->AddComponent<PlayerControl>();
+    pc->shipModel = model;
+    pc->speedTrail = hero->transform()->Find("SpeedTrail")->gameObject();
+    pc->playerHalfWidth = 0.15f;
+    hero->AddComponent<DriveButtons>();
+    Make(w, "SwipeManager")->AddComponent<SwipeManager>();
+    return pc;
+}
+
+/// The theme of an ordinary section: the tutorial stretch first, then the themes in bands of ten.
+int ThemeOfSection(int section) {
+    return section < 10 ? 0 : 1 + (section / 10) % (kThemeCount - 1);
+}
+
+/// A section's own blocks wait under the themes root while they are off the road.
+std::vector<Ref<GameObject>> MakeBlocks(World& w, Transform* themes, const std::string& prefix, int theme) {
+    std::vector<Ref<GameObject>> blocks;
+    for (int b = 0; b < kBlocksPerSection; ++b) {
+        std::string name = prefix + "_Block" + std::to_string(b);
+        GameObject* block = Make(w, name.c_str(), themes);
+        block->AddComponent<ThemePieceInfo>();
+        (void)theme;
+        blocks.emplace_back(block);
+    }
+    return blocks;
+}
+
+LevelManager* BuildTrack(World& w) {
+    GameObject* themes = Make(w, "Themes");
+    themes->SetActive(false);  // retired blocks rest here, asleep
+    GameObject* level = Make(w, "LevelManager");
+    level->SetActive(false);  // sections first, then the streamer wakes and collects them
+    std::vector<Ref<LevelSection>> starting;
+    for (int i = 0; i < kSectionCount; ++i) {
+        std::string name = "Section" + std::to_string(i);
+        GameObject* s = Make(w, name.c_str(), level->transform());
+        auto* section = s->AddComponent<RandomSection>();
+        section->blocks = MakeBlocks(w, themes->transform(), name, ThemeOfSection(i));
+        section->length = i < 10 ? 6 : 10;
+        s->AddComponent<ObstaclePatternManager>();
+        s->AddComponent<PowerupSpawner>();
+        if (i == 10 || i == 15 || i == 20 || i == 25 || i == 30 || i == 35 || i == 40 || i == 51 || i == 60)
+            starting.emplace_back(section);
+    }
+    auto* lm = level->AddComponent<LevelManager>();
+    lm->themesRoot = themes->transform();
+    lm->startingSections = starting;
+    // The horizon stays within the four blocks the streamer keeps: rows are one block wide.
+    lm->kBlockSize = 35.0f;
+    lm->horizonWidth = 35.0f;
+    lm->horizonDist = 100.0f;
+    lm->horizonMenuDist = 50.0f;
+    for (int t = 0; t < 2; ++t) {
+        BossTerritory territory;
+        for (int k = 0; k < 3; ++k) {
+            std::string name = "Boss" + std::to_string(t) + "_Stage" + std::to_string(k);
+            GameObject* s = Make(w, name.c_str());
+            auto* section = s->AddComponent<RandomSection>();
+            section->blocks = MakeBlocks(w, themes->transform(), name, 1 + (t + k) % (kThemeCount - 1));
+            section->length = k == 2 ? 1000 : 1;
+            s->SetActive(false);
+            territory.bossSections[k] = section;
+        }
+        lm->bossTerritories.push_back(territory);
+    }
+    level->SetActive(true);
+    return lm;
+}
+
+}  // namespace
+
+void BuildMainScene(World& w) {
+    BuildPools(w);
+    BuildCameraRig(w);
+    Interface ui = BuildInterface(w);
+    PlayerControl* hero = BuildHero(w);
+    LevelManager* track = BuildTrack(w);
+
+    GameObject* difficultyRoot = Make(w, "Difficultys");
+    Make(w, "VillainManager")->AddComponent<VillainManager>();
+    Make(w, "IntroVillains")->AddComponent<IntroVillains>();
+    auto* boosts = Make(w, "BoostControl")->AddComponent<BoostControl>();
+    Make(w, "PowerupManager")->AddComponent<PowerupManager>();
+
+    GameObject* sound = Make(w, "SoundManager");
+    LoadGameClips(*sound->AddComponent<SoundManager>());
+
+    GameObject* session = Make(w, "GameManager");
+    session->SetActive(false);
+    auto* gm = session->AddComponent<GameManager>();
+    gm->player = hero;
+    gm->levelManager = track;
+    gm->menuSystem = ui.menus;
+    gm->boostControl = boosts;
+    gm->infoPopup = ui.info;
+    gm->screenFade = ui.fader;
+    gm->countDownAnim = ui.countDown;
+    gm->difficultys = difficultyRoot->transform();
+    gm->canvasGo = ui.menus->transform()->parent()->gameObject();
+    gm->countDownSource = session->AddComponent<AudioSource>();
+    session->SetActive(true);
+}
+
+}  // namespace bexo::content

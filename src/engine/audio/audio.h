@@ -1,0 +1,60 @@
+// The audio layer: which output plays the sound, the clips loaded from the asset folder, and what the game
+// has played (every clip's play count and the music track now playing), kept the same whatever the output,
+// so a headless run reports what a windowed one would.
+//
+//     Audio::Init(AudioBackendKind::SdlMixer);       // once, before loading clips
+//     auto clips = Audio::LoadClips();                // every clip in the asset folder, once
+//     ...
+//     Audio::Shutdown();                              // before SDL_Quit
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+
+namespace bexo {
+
+enum class AudioBackendKind {
+    /// The sound device through SDL_mixer; the null output, with one log line, when no device opens.
+    SdlMixer,
+    /// No output at all: sources keep their state and positions, and plays are counted.
+    Null,
+};
+
+class Audio {
+public:
+    /// Opens the output. Clips already loaded are loaded again for the new output.
+    static void Init(AudioBackendKind kind);
+    /// Stops everything, frees the sound data and closes the device; the layer carries on as the null output.
+    static void Shutdown();
+    /// The output actually in use (Null after a failed SdlMixer, and before Init).
+    static AudioBackendKind Backend();
+
+    /// Where LoadClips() looks: the build's asset folder + "/audio" unless set.
+    static const std::filesystem::path& ClipFolder();
+    static void SetClipFolder(const std::filesystem::path& folder);
+
+    /// The clip of a file, named by the file's stem. Each file is read once; later calls return the same
+    /// clip. A missing or unreadable file gives a silent clip and one log line naming it.
+    static AudioClipRef LoadClip(const std::filesystem::path& file);
+    /// Every .ogg and .wav file of the folder, in name order; one log line if the folder cannot be listed.
+    static std::vector<AudioClipRef> LoadClips(const std::filesystem::path& folder);
+    static std::vector<AudioClipRef> LoadClips() { return LoadClips(ClipFolder()); }
+    /// A clip loaded earlier, by name; null if none.
+    static AudioClipRef FindClip(std::string_view name);
+    /// A silent clip of the given length, counted like any other (placeholders and tests).
+    static AudioClipRef MakeSilentClip(std::string name, float length);
+
+    /// Clip name → times a source started it. Every loaded clip has an entry from the start.
+    static const std::map<std::string, uint64_t>& PlayCounts();
+    static void ResetPlayCounts();
+    /// The clip on the music source while it plays (not paused, not finished), else "".
+    static std::string_view MusicNow();
+};
+
+}  // namespace bexo

@@ -1,0 +1,44 @@
+// A sound read from a file once at start-up and shared by every source that plays it. A clip whose file
+// was missing or unreadable keeps its name and plays silence.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace bexo {
+
+namespace detail {
+struct AudioCore;
+}
+
+class AudioClip {
+public:
+    /// A clip with no sound data: it "plays" for `length` seconds of silence.
+    explicit AudioClip(std::string name, float length = 0.0f) : name_(std::move(name)), length_(length) {}
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
+
+    const std::string& name() const { return name_; }
+    /// Seconds.
+    float length() const { return length_; }
+    /// False for a silent placeholder and for a clip whose file could not be read.
+    bool loaded() const { return readable_; }
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    friend struct detail::AudioCore;
+    friend class Audio;
+    friend class AudioSource;
+    std::string name_;
+    float length_ = 0.0f;
+    std::filesystem::path file_;
+    bool readable_ = false;
+    void* data_ = nullptr;           // the output's decoded sound; owned by the audio layer
+    uint64_t* playCount_ = nullptr;  // this clip's entry in Audio::PlayCounts()
+};
+
+using AudioClipRef = std::shared_ptr<AudioClip>;
+
+}  // namespace bexo

@@ -1,0 +1,76 @@
+// Inside the audio layer: the output interface, its two implementations, and the state the layer keeps
+// whatever the output (clip library, play counts, channels, the listener pause).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/time/time.h"
+
+namespace bexo {
+
+class AudioSource;
+
+namespace detail {
+
+/// Where the sound goes. Channels are numbered from 0; the layer hands them out.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual AudioBackendKind kind() const = 0;
+    /// Decodes the file into *data, or returns false with a reason.
+    virtual bool Load(const std::filesystem::path& file, void** data, float* length, std::string* error) = 0;
+    virtual void Free(void* data) = 0;
+    virtual void SetChannelCount(int count) = 0;
+    /// `data` may be null: the channel then plays nothing.
+    virtual void Start(int channel, void* data, bool loop) = 0;
+    virtual void Stop(int channel) = 0;
+    virtual void Pause(int channel) = 0;
+    virtual void Resume(int channel) = 0;
+    virtual void SetVolume(int channel, float volume) = 0;
+};
+
+std::unique_ptr<AudioBackend> MakeNullBackend();
+/// Null when no device opens; `error` says why.
+std::unique_ptr<AudioBackend> MakeSdlMixerBackend(std::string* error);
+
+enum class ProbeResult { Ok, Unreadable, UnknownFormat };
+/// Reads a clip's header for its length without decoding the sound (Ogg Vorbis and WAV).
+ProbeResult ProbeClip(const std::filesystem::path& file, float* length, std::string* error);
+
+struct AudioCore {
+    AudioCore();
+    ~AudioCore();
+
+    std::unique_ptr<AudioBackend> backend;
+    std::map<std::string, uint64_t> counts;
+    std::vector<AudioClipRef> library;
+    std::map<std::filesystem::path, AudioClipRef> byFile;
+    std::filesystem::path clipFolder;
+    std::vector<AudioSource*> sources;  // every source that holds a channel
+    std::vector<int> freeChannels;
+    int channelCount = 0;
+    const AudioSource* music = nullptr;
+    bool listenerPaused = false;
+
+    void UseBackend(std::unique_ptr<AudioBackend> next);
+    void Register(AudioClip& clip);
+    void CountPlay(AudioClip& clip);
+    int AcquireChannel(AudioSource* s);
+    void ReleaseChannel(AudioSource* s);
+    void SetListenerPaused(bool paused);
+    void RefreshVolumes();
+    void StartOnChannel(AudioSource& s);
+
+    static TimeNs Now();
+};
+
+AudioCore& Core();
+
+}  // namespace detail
+}  // namespace bexo

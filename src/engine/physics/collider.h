@@ -1,0 +1,66 @@
+// Trigger volumes attached to scene objects: an abstract Collider, and the box and sphere shapes.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/math.h"
+#include "engine/physics/geometry.h"
+#include "engine/scene/component.h"
+
+namespace bexo {
+
+class PhysicsWorld;
+class Rigidbody;
+
+namespace detail {
+/// Where a collider or body is registered with its world's physics; a copy starts unregistered, since
+/// Instantiate copies components before they wake.
+struct PhysicsSlot {
+    PhysicsWorld* world = nullptr;
+    uint32_t index = UINT32_MAX;
+    PhysicsSlot() = default;
+    PhysicsSlot(const PhysicsSlot&) {}
+    PhysicsSlot& operator=(const PhysicsSlot&) { return *this; }
+};
+}  // namespace detail
+
+/// Takes part in the physics while enabled and its object is active.
+class Collider : public Component {
+public:
+    bool isTrigger = false;
+    Vector3 center;  // in the object's local space
+
+    Collider() = default;
+    Collider(const Collider&) = default;
+    ~Collider() override;
+
+    /// The enabled Rigidbody on this object or its nearest ancestor that has one, or null.
+    Rigidbody* attachedRigidbody() const;
+    /// The shape in world space as the transform stands now.
+    virtual Shape worldShape() const = 0;
+    Bounds bounds() const { return worldShape().bounds(); }
+    Vector3 ClosestPoint(Vector3 p) const { return worldShape().ClosestPoint(p); }
+
+    void OnEnable() final;
+    void OnDisable() final;
+
+private:
+    friend class PhysicsWorld;
+    detail::PhysicsSlot slot_;
+};
+
+/// An oriented box: `size` in local units, turned and scaled with the object.
+class BoxCollider : public Collider {
+public:
+    Vector3 size = Vector3::one();
+    Shape worldShape() const override;
+};
+
+/// A sphere whose radius grows with the largest axis of the object's scale.
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;
+    Shape worldShape() const override;
+};
+
+}  // namespace bexo

@@ -1,0 +1,565 @@
+// The OpenGL backend: one instanced draw per batch of the frame's draw list, the bend, lighting and fog
+// in the vertex shader, a sky gradient filled in behind the world.
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/render/renderer.h"
+
+namespace bexo {
+
+namespace {
+
+constexpr const char* kWorldVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 iRow0;
+layout(location = 5) in vec4 iRow1;
+layout(location = 6) in vec4 iRow2;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform vec2 uBend;  // x: sideways, y: down; see WorldBend
+uniform vec3 uToSun;
+uniform vec3 uSun;
+uniform vec3 uAmbient;
+uniform vec4 uFog;  // start, 1 / (end - start) or density, mode (0 off, 1 linear, 2 exp, 3 exp2)
+uniform vec3 uFogColor;
+out vec4 vColor;
+#ifdef TEXTURED
+out float vFog;
+#endif
+#ifdef TEXTURED
+out vec2 vUV;
+out vec3 vEmission;
+#endif
+void main() {
+    vec4 p = vec4(aPos, 1.0);
+    vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+    // Normals go through the matrix with each axis divided by its squared length: the inverse
+    // transpose of a rotation and scale, without inverting anything.
+    vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
+    vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
+    vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+    vec3 n = c0 * (aNormal.x / max(dot(c0, c0), 1e-12)) + c1 * (aNormal.y / max(dot(c1, c1), 1e-12)) +
+             c2 * (aNormal.z / max(dot(c2, c2), 1e-12));
+    float lit = max(dot(normalize(n), uToSun), 0.0);
+    vec4 albedo = aColor * iColor;
+    vec3 rgb = albedo.rgb * (uAmbient + uSun * lit);
+
+    vec4 v = uView * vec4(world, 1.0);
+    float z2 = v.z * v.z;
+    v.x += uBend.x * z2;
+    v.y -= uBend.y * z2;
+    gl_Position = uProj * v;
+
+    float d = max(-v.z, 0.0);
+    float fog = 0.0;
+    if (uFog.z == 1.0) {
+        fog = (d - uFog.x) * uFog.y;
+    } else if (uFog.z == 2.0) {
+        fog = 1.0 - exp(-uFog.y * d);
+    } else if (uFog.z == 3.0) {
+        float e = uFog.y * d;
+        fog = 1.0 - exp(-e * e);
+    }
+#ifdef TEXTURED
+    vFog = clamp(fog, 0.0, 1.0);
+    vColor = vec4(rgb, albedo.a);
+    vEmission = iEmission.rgb * aColor.rgb;
+    vUV = aUV;
+#else
+    // Fog mixed here leaves the fragment shader nothing to do; triangles are cut short enough (5
+    // units along the road) that the clamp inside one is never seen.
+    vColor = vec4(mix(rgb + iEmission.rgb * aColor.rgb, uFogColor, clamp(fog, 0.0, 1.0)), albedo.a);
+#endif
+}
+)";
+
+constexpr const char* kWorldFragment = R"(
+in vec4 vColor;
+out vec4 oColor;
+#ifdef TEXTURED
+in float vFog;
+in vec2 vUV;
+in vec3 vEmission;
+uniform vec3 uFogColor;
+uniform sampler2D uMainTex;
+uniform sampler2D uEmissionMap;
+void main() {
+    vec4 c = vColor * texture(uMainTex, vUV);
+    c.rgb += vEmission * texture(uEmissionMap, vUV).rgb;
+    oColor = vec4(mix(c.rgb, uFogColor, vFog), c.a);
+}
+#else
+void main() {
+    oColor = vColor;
+}
+#endif
+)";
+
+// The sky: a grid over the screen at the far plane with its gradient worked out per vertex, so that a
+// pixel costs nothing beyond its colour; drawn after the world, where the depth test leaves it only
+// the pixels the world did not cover.
+constexpr const char* kSkyVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec4 aColor;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = vec4(aPos, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(
+in vec4 vColor;
+out vec4 oColor;
+void main() {
+    oColor = vColor;
+}
+)";
+
+constexpr int kSkyCols = 8, kSkyRows = 24;
+struct SkyVertex {
+    float x, y;
+    uint32_t color;
+};
+
+float SmoothStep01(float edge, float v) {
+    float t = Mathf::Clamp01(v / edge);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+struct Instance {
+    float rows[12];
+    float color[4];
+    float emission[4];
+};
+static_assert(sizeof(Instance) == 80);
+
+uint32_t nextRendererId = 1;
+
+GLuint Compile(GLenum type, const std::string& src, std::string* error) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
+        if (error) *error = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const std::string& header, const char* vs, const char* fs, std::string* error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, header + vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, header + fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint prog = glCreateProgram();
+    glAttachShader(prog, v);
+    glAttachShader(prog, f);
+    glLinkProgram(prog);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(prog, sizeof(log) - 1, nullptr, log);
+        if (error) *error = std::string("shader does not link: ") + log;
+        glDeleteProgram(prog);
+        return 0;
+    }
+    return prog;
+}
+
+struct WorldProgram {
+    GLuint id = 0;
+    GLint view = -1, proj = -1, bend = -1, toSun = -1, sun = -1, ambient = -1, fog = -1, fogColor = -1;
+    bool Init(const std::string& header, bool textured, std::string* error) {
+        id = Link(header + (textured ? "#define TEXTURED\n" : ""), kWorldVertex, kWorldFragment, error);
+        if (!id) return false;
+        view = glGetUniformLocation(id, "uView");
+        proj = glGetUniformLocation(id, "uProj");
+        bend = glGetUniformLocation(id, "uBend");
+        toSun = glGetUniformLocation(id, "uToSun");
+        sun = glGetUniformLocation(id, "uSun");
+        ambient = glGetUniformLocation(id, "uAmbient");
+        fog = glGetUniformLocation(id, "uFog");
+        fogColor = glGetUniformLocation(id, "uFogColor");
+        if (textured) {
+            glUseProgram(id);
+            glUniform1i(glGetUniformLocation(id, "uMainTex"), 0);
+            glUniform1i(glGetUniformLocation(id, "uEmissionMap"), 1);
+        }
+        return true;
+    }
+    void SetFrame(const ViewParams& v, const Environment& e) const {
+        glUseProgram(id);
+        glUniformMatrix4fv(view, 1, GL_FALSE, v.view.m);
+        glUniformMatrix4fv(proj, 1, GL_FALSE, v.projection.m);
+        glUniform2f(bend, e.bendSide, e.bendDown);
+        glUniform3f(toSun, e.toSun.x, e.toSun.y, e.toSun.z);
+        glUniform3f(sun, e.sun.r, e.sun.g, e.sun.b);
+        glUniform3f(ambient, e.ambient.r, e.ambient.g, e.ambient.b);
+        if (!e.fog) {
+            glUniform4f(fog, 0, 0, 0, 0);
+        } else if (e.fogMode == FogMode::Linear) {
+            glUniform4f(fog, e.fogStart, 1.0f / (e.fogEnd - e.fogStart), 1.0f, 0);
+        } else {
+            glUniform4f(fog, 0, e.fogDensity, e.fogMode == FogMode::Exponential ? 2.0f : 3.0f, 0);
+        }
+        glUniform3f(fogColor, e.fogColor.r, e.fogColor.g, e.fogColor.b);
+    }
+};
+
+class GlRenderer final : public Renderer {
+public:
+    ~GlRenderer() override {
+        for (const GpuMesh& m : meshes_) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
+        for (GLuint t : textures_)
+            glDeleteTextures(1, &t);
+        glDeleteTextures(1, &white_);
+        glDeleteBuffers(kRing, instanceBuffers_);
+        glDeleteVertexArrays(1, &skyVao_);
+        glDeleteBuffers(1, &skyVbo_);
+        glDeleteBuffers(1, &skyIbo_);
+        glDeleteProgram(plain_.id);
+        glDeleteProgram(textured_.id);
+        glDeleteProgram(sky_);
+    }
+
+    bool Init(std::string* error) {
+        int version = epoxy_gl_version();
+        bool desktop = epoxy_is_desktop_gl();
+        if ((desktop && version < 33) || (!desktop && version < 30)) {
+            if (error)
+                *error = std::string("OpenGL 3.3 or OpenGL ES 3.0 is needed; this driver offers ") +
+                         (desktop ? "OpenGL " : "OpenGL ES ") + std::to_string(version / 10) + "." +
+                         std::to_string(version % 10);
+            return false;
+        }
+        std::string header = desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
+        if (!plain_.Init(header, false, error) || !textured_.Init(header, true, error)) return false;
+        sky_ = Link(header, kSkyVertex, kSkyFragment, error);
+        if (!sky_) return false;
+        glGenVertexArrays(1, &skyVao_);
+        glGenBuffers(1, &skyVbo_);
+        glGenBuffers(1, &skyIbo_);
+        glBindVertexArray(skyVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(skyGrid_), nullptr, GL_DYNAMIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(SkyVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SkyVertex),
+                              reinterpret_cast<const void*>(offsetof(SkyVertex, color)));
+        std::vector<uint16_t> idx;
+        for (int r = 0; r < kSkyRows; ++r)
+            for (int c = 0; c < kSkyCols; ++c) {
+                auto at = [](int row, int col) { return static_cast<uint16_t>(row * (kSkyCols + 1) + col); };
+                for (uint16_t i : {at(r, c), at(r + 1, c), at(r + 1, c + 1), at(r, c), at(r + 1, c + 1), at(r, c + 1)})
+                    idx.push_back(i);
+            }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        glGenBuffers(kRing, instanceBuffers_);
+
+        // Stands in for a missing texture of a textured material, so one shader serves every case.
+        glGenTextures(1, &white_);
+        glBindTexture(GL_TEXTURE_2D, white_);
+        const uint8_t px[4] = {255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        rendererName_ = renderer ? renderer : "unknown";
+        id_ = nextRendererId++;
+        instances_.reserve(2048);
+        meshes_.reserve(256);
+        textures_.reserve(64);
+        return true;
+    }
+
+    void Render(const World& world, int width, int height) override {
+        list_.Build(world, width, height);
+        const ViewParams& view = list_.view();
+        const Environment& env = list_.environment();
+        ++stats_.frames;
+        stats_.drawCalls = 0;
+        stats_.items = static_cast<uint32_t>(list_.items().size());
+        stats_.culled = static_cast<uint32_t>(list_.culledCount());
+        stats_.triangles = 0;
+
+        glViewport(0, 0, width > 0 ? width : 1, height > 0 ? height : 1);
+        glDepthMask(GL_TRUE);
+        Color bg = env.sky ? env.skyHorizon : env.background;
+        glClearColor(bg.r, bg.g, bg.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!view.valid) return;
+
+        UploadInstances();
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // Meshes wind so that cross(b - a, c - a) points out in the game's left-handed world; the view's
+        // flip of z turns that into clockwise on screen.
+        glFrontFace(GL_CW);
+        plainReady_ = texturedReady_ = false;
+
+        const auto& batches = list_.batches();
+        size_t b = 0;
+        for (; b < batches.size() && !batches[b].transparent; ++b)
+            DrawBatch(batches[b], view, env);
+
+        if (env.sky) DrawSky(view, env);
+
+        if (b < batches.size()) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (; b < batches.size(); ++b)
+                DrawBatch(batches[b], view, env);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+        glBindVertexArray(0);
+    }
+
+    const RenderStats& stats() const override { return stats_; }
+    const DrawList& lastFrame() const override { return list_; }
+    const char* name() const override { return rendererName_.c_str(); }
+
+private:
+    static constexpr int kRing = 3;
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+    };
+
+    GpuMesh& MeshFor(const Mesh& m) {
+        if (m.gpu.owner != id_ || m.gpu.slot >= meshes_.size()) {
+            m.gpu.owner = id_;
+            m.gpu.slot = static_cast<uint32_t>(meshes_.size());
+            m.gpu.version = 0;
+            GpuMesh g;
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ibo);
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+            const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(offsetof(Vertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                                  reinterpret_cast<const void*>(offsetof(Vertex, color)));
+            for (GLuint a = 4; a <= 8; ++a) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribDivisor(a, 1);
+            }
+            meshes_.push_back(g);
+        }
+        GpuMesh& g = meshes_[m.gpu.slot];
+        if (m.gpu.version != m.version()) {
+            m.gpu.version = m.version();
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)),
+                         m.vertices.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
+                         m.indices.data(), GL_STATIC_DRAW);
+            g.indexCount = static_cast<GLsizei>(m.indices.size());
+        }
+        return g;
+    }
+
+    GLuint TextureFor(const Texture2D* t) {
+        if (!t) return white_;
+        if (t->gpu.owner != id_ || t->gpu.slot >= textures_.size()) {
+            t->gpu.owner = id_;
+            t->gpu.slot = static_cast<uint32_t>(textures_.size());
+            t->gpu.version = 0;
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            textures_.push_back(name);
+        }
+        GLuint name = textures_[t->gpu.slot];
+        if (t->gpu.version != t->version()) {
+            t->gpu.version = t->version();
+            glBindTexture(GL_TEXTURE_2D, name);
+            // Pictures are stored from the top row; texture coordinate v = 0 is their bottom.
+            const size_t row = static_cast<size_t>(t->width()) * 4;
+            flipped_.resize(t->pixels().size());
+            for (int y = 0; y < t->height(); ++y)
+                std::memcpy(&flipped_[static_cast<size_t>(y) * row],
+                            &t->pixels()[static_cast<size_t>(t->height() - 1 - y) * row], row);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         flipped_.data());
+            bool point = t->filterMode == FilterMode::Point;
+            if (!point) glGenerateMipmap(GL_TEXTURE_2D);
+            // No anisotropic filtering: under llvmpipe it costs whole seconds a frame, and flat-shaded
+            // content gains nothing from it.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+            GLint wrap = t->wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        }
+        return name;
+    }
+
+    void UploadInstances() {
+        const auto& items = list_.items();
+        instances_.resize(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            const DrawItem& it = items[i];
+            Instance& in = instances_[i];
+            std::memcpy(in.rows, it.model, sizeof(in.rows));
+            in.color[0] = it.color.r, in.color[1] = it.color.g, in.color[2] = it.color.b, in.color[3] = it.color.a;
+            in.emission[0] = it.emission.r, in.emission[1] = it.emission.g, in.emission[2] = it.emission.b;
+            in.emission[3] = 0.0f;
+        }
+        ring_ = (ring_ + 1) % kRing;
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffers_[ring_]);
+        const size_t bytes = instances_.size() * sizeof(Instance);
+        if (bytes > ringCapacity_[ring_]) {
+            size_t cap = ringCapacity_[ring_] ? ringCapacity_[ring_] : 64 * sizeof(Instance);
+            while (cap < bytes)
+                cap *= 2;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cap), nullptr, GL_DYNAMIC_DRAW);
+            ringCapacity_[ring_] = cap;
+        }
+        if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+    }
+
+    void DrawBatch(const bexo::DrawBatch& batch, const ViewParams& view, const Environment& env) {
+        const DrawItem& first = list_.items()[batch.first];
+        bool textured = first.mainTex || first.emissionMap;
+        WorldProgram& prog = textured ? textured_ : plain_;
+        bool& ready = textured ? texturedReady_ : plainReady_;
+        if (!ready) {
+            prog.SetFrame(view, env);
+            ready = true;
+            current_ = &prog;
+        } else if (current_ != &prog) {
+            glUseProgram(prog.id);
+            current_ = &prog;
+        }
+        if (textured) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, TextureFor(first.emissionMap));
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, TextureFor(first.mainTex));
+        }
+        if (first.doubleSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+
+        GpuMesh& g = MeshFor(*first.mesh);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffers_[ring_]);
+        const size_t base = static_cast<size_t>(batch.first) * sizeof(Instance);
+        const auto stride = static_cast<GLsizei>(sizeof(Instance));
+        for (GLuint row = 0; row < 3; ++row)
+            glVertexAttribPointer(4 + row, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(base + offsetof(Instance, rows) + row * 16));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(Instance, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(Instance, emission)));
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.count));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<uint64_t>(g.indexCount / 3) * batch.count;
+    }
+
+    void DrawSky(const ViewParams& v, const Environment& e) {
+        const float tx = v.tanHalfFovY * v.aspect, ty = v.tanHalfFovY;
+        for (int r = 0; r <= kSkyRows; ++r) {
+            float ny = -1.0f + 2.0f * static_cast<float>(r) / kSkyRows;
+            for (int c = 0; c <= kSkyCols; ++c) {
+                float nx = -1.0f + 2.0f * static_cast<float>(c) / kSkyCols;
+                Vector3 dir = v.forward + v.right * (nx * tx) + v.up * (ny * ty);
+                float up = dir.normalized().y;
+                Color col = up >= 0 ? Color::Lerp(e.skyHorizon, e.skyTop, SmoothStep01(0.5f, up))
+                                    : Color::Lerp(e.skyHorizon, e.skyBottom, SmoothStep01(0.25f, -up));
+                col.a = 1.0f;
+                skyGrid_[static_cast<size_t>(r * (kSkyCols + 1) + c)] = {nx, ny, PackColor(col)};
+            }
+        }
+        glUseProgram(sky_);
+        current_ = nullptr;
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(skyVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(skyGrid_), skyGrid_.data());
+        glDrawElements(GL_TRIANGLES, kSkyRows * kSkyCols * 6, GL_UNSIGNED_SHORT, nullptr);
+        glDepthMask(GL_TRUE);
+        ++stats_.drawCalls;
+    }
+
+    uint32_t id_ = 0;
+    std::string rendererName_;
+    DrawList list_;
+    RenderStats stats_;
+    WorldProgram plain_, textured_;
+    const WorldProgram* current_ = nullptr;
+    bool plainReady_ = false, texturedReady_ = false;
+    GLuint sky_ = 0, skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, white_ = 0;
+    std::array<SkyVertex, (kSkyRows + 1) * (kSkyCols + 1)> skyGrid_{};
+    GLuint instanceBuffers_[kRing] = {};
+    size_t ringCapacity_[kRing] = {};
+    int ring_ = 0;
+    std::vector<Instance> instances_;
+    std::vector<GpuMesh> meshes_;
+    std::vector<GLuint> textures_;
+    std::vector<uint8_t> flipped_;
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> CreateGlRenderer(std::string* error) {
+    auto r = std::make_unique<GlRenderer>();
+    if (!r->Init(error)) return nullptr;
+    return r;
+}
+
+}  // namespace bexo

@@ -1,0 +1,120 @@
+// Triangle meshes with flat-shaded vertex colours, and the builder of the procedural low-poly shapes
+// the scenery is made of (box, cylinder and cone, sphere, capsule, plane, wedge, and merges of them).
+//
+// Winding: seen from outside, cross(b - a, c - a) of every triangle points out of the shape, the same
+// way as the stored normals (in the game's left-handed coordinates: x right, y up, z forward).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace bexo {
+
+/// One corner of a triangle. Colour is RGBA, 8 bits each, red in the lowest byte.
+struct Vertex {
+    Vector3 position;
+    Vector3 normal;
+    Vector2 uv;
+    uint32_t color = 0xffffffffu;
+};
+
+uint32_t PackColor(Color c);
+Color UnpackColor(uint32_t rgba);
+
+/// Axis-aligned box given by its centre and half-size.
+struct Bounds {
+    Vector3 center;
+    Vector3 extents;
+    Vector3 min() const { return center - extents; }
+    Vector3 max() const { return center + extents; }
+    Vector3 size() const { return extents * 2.0f; }
+};
+
+/// What a backend keeps about the GPU copy of a mesh or texture; the backend alone reads and writes it.
+struct GpuCache {
+    uint32_t owner = 0;
+    uint32_t slot = 0;
+    uint32_t version = 0;
+};
+
+class Mesh {
+public:
+    explicit Mesh(std::string name = "Mesh");
+    Mesh(const Mesh& o);  // a copy is a new mesh: own serial, no GPU copy yet
+    Mesh& operator=(const Mesh&) = delete;
+
+    std::string name;
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+
+    size_t triangleCount() const { return indices.size() / 3; }
+    const Bounds& bounds() const { return bounds_; }
+    void RecalculateBounds();
+    /// Call after changing vertices or indices of a mesh already drawn, so the backend uploads it again.
+    void MarkChanged() { ++version_; }
+    uint32_t version() const { return version_; }
+    /// Unique per mesh for the life of the program: batches are keyed by it.
+    uint32_t serial() const { return serial_; }
+
+    mutable GpuCache gpu;
+
+private:
+    Bounds bounds_;
+    uint32_t serial_;
+    uint32_t version_ = 1;
+};
+
+using MeshHandle = std::shared_ptr<Mesh>;
+
+/// Accumulates shapes into one mesh. Each shape takes the current colour and is placed by the current
+/// transform; every face gets its own vertices, so lighting reads flat.
+class MeshBuilder {
+public:
+    MeshBuilder& SetColor(Color c);
+    /// Placement of the shapes added from now on (identity to begin with).
+    MeshBuilder& SetTransform(const Matrix4x4& m);
+    MeshBuilder& ResetTransform() { return SetTransform(Matrix4x4{}); }
+
+    /// A box of full size `size` centred on `center`; 6 faces, 24 vertices, 12 triangles.
+    MeshBuilder& Box(Vector3 center, Vector3 size);
+    /// An upright frustum standing on `baseCenter`: radii at the bottom and top (0 at the top: a cone)
+    /// and `segments` sides, with caps.
+    MeshBuilder& Cylinder(Vector3 baseCenter, float radiusBottom, float radiusTop, float height, int segments);
+    /// A faceted ball of `rings` bands from pole to pole and `segments` around.
+    MeshBuilder& Sphere(Vector3 center, float radius, int rings, int segments);
+    /// An upright pill of total height `height` (at least 2 * radius): a tube with half-ball ends.
+    MeshBuilder& Capsule(Vector3 center, float radius, float height, int segments, int ringsPerCap);
+    /// A flat rectangle facing up (+y), `width` along x and `length` along z, split into divX * divZ
+    /// quads so that fog and the world bend have vertices to act on.
+    MeshBuilder& Plane(Vector3 center, float width, float length, int divX, int divZ);
+    /// A ramp on the box `size` centred at `center`: zero height at the near end (-z), full height at
+    /// the far end (+z).
+    MeshBuilder& Wedge(Vector3 center, Vector3 size);
+    /// Copies a whole mesh in, placed by `m` on top of the current transform; vertex colours are
+    /// multiplied by the current colour.
+    MeshBuilder& Merge(const Mesh& mesh, const Matrix4x4& m = Matrix4x4{});
+
+    /// One triangle / quad in the order given; cross(b - a, c - a) is its outside.
+    MeshBuilder& Triangle(Vector3 a, Vector3 b, Vector3 c);
+    MeshBuilder& Quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d);
+
+    size_t vertexCount() const { return vertices_.size(); }
+    /// The finished mesh with its bounds; the builder is left empty.
+    MeshHandle Build(std::string name);
+
+private:
+    void Face(const Vector3* p, const Vector2* uv, int n, Vector3 outsideHint);
+    void Emit(const Vector3* p, const Vector2* uv, int n);
+
+    std::vector<Vertex> vertices_;
+    std::vector<uint32_t> indices_;
+    Matrix4x4 xf_;
+    uint32_t color_ = 0xffffffffu;
+    Color tint_ = Color::white();
+};
+
+}  // namespace bexo

@@ -1,0 +1,220 @@
+// The single session object: the game's state, the events every subsystem listens to, and the life of a
+// run from the home screen through the start chain, pause, boss, crash, revive, restart and home.
+//
+// One class in several source files, one per concern: game_manager.cpp (wake, start, frame, record check),
+// game_manager_flow.cpp (start chain, pause, countdown), game_manager_death.cpp (crash, revive, restart,
+// home), game_manager_difficulty.cpp (the difficulty schedule and the boss check).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/scene.h"
+#include "game/core/game_state.h"
+#include "game/core/pools.h"
+
+namespace bexo {
+
+class PlayerControl;
+class LevelManager;
+class MenuSystem;
+class MenuScreen;
+class BoostControl;
+class Animator;
+class AudioSource;
+class AudioClip;
+class CanvasGroup;
+class InfoPopup;
+
+class GameManager : public Component {
+public:
+    // ---- events ------------------------------------------------------------------------------
+    static StateHandler OnGameMenus;
+    static StateHandler OnAboutToPlay;
+    static StateHandler OnBossCall;
+    static StateHandler OnGamePlaying;
+    static StateHandler OnGameOut;
+    static StateHandler OnGamePaused;
+    static StateHandler OnGameResumed;
+    static StateHandler OnBossCome;
+    static StateHandler OnBossDie;
+    static StateHandler OnReset;
+    static StateHandler OnDifficultyChanged;
+    static UIHandler OnAdReviveButtonPress;
+    static PowerUpHandler OnPowerActive;
+    static CurSorEvent OnCursorLocationChenge;
+
+    static GameManager* instance;
+    static float deviceFPS;
+    static bool isTikoEnabled;
+
+    // ---- state machine -------------------------------------------------------------------------
+    GameState state = GameState::InMenus;
+    GameState stateBeforePause = GameState::InMenus;
+    bool isRevived = false;
+    int justLaunch = 0;
+    bool isPowersActive = false;
+    bool willShowDaySelection = false;
+    bool willShowDailyBonusMenu = true;
+    RoutineHandle waitCountEnum, countVoice;
+    int reviveNumber = 0;
+    float targetDistance = 0.0f;
+    bool brokenRecord = false;
+    bool hasShownBanner = false;
+    int recordCelebrations = 0;  // record banners started on the road
+    int revives = 0;             // runs continued after a crash, since start-up
+    int runsReported = 0;        // game-over screens shown, since start-up
+    int runsStarted = 0;         // fresh runs and restarts that reached play
+    int runsEnded = 0;           // runs that ended: crashes not revived, and home from the pause screen
+
+    // ---- run counters and rewards ----------------------------------------------------------------
+    int creditMultiplier = 1;
+    int creditsThisRace = 0;
+    int collectedVorkan = 0, collectedTiko = 0, collectedBoost = 0, dodgeCount = 0;
+    int friendsRescuedThisRace[3] = {0, 0, 0};
+
+    // ---- difficulty ------------------------------------------------------------------------------
+    int playerID = 0;
+    std::string usesLeftKey = "_Uses_Left";  // activeName + "_Uses_Left", kept with playerID
+    int difficulty = 0;
+    int difficultyRating = 0;
+    int difficulty_pattern = 0;
+    int difficulty_pattern_two = 5;
+    int currentLevelSection = 0;
+    float playTime = 0.0f;
+    std::vector<int> difficultyDurations;
+    /// Seconds each stage of the difficulty table lasts (the table itself comes with the track content).
+    std::vector<int> stageDurations{30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    RoutineHandle difficultyRoutine;
+
+    // ---- scene references ----------------------------------------------------------------------
+    Ref<PlayerControl> player;
+    Ref<LevelManager> levelManager;
+    Ref<MenuSystem> menuSystem;
+    Ref<BoostControl> boostControl;
+    Ref<Animator> countDownAnim;
+    Ref<GameObject> canvasGo;
+    Ref<InfoPopup> infoPopup;
+    Ref<CanvasGroup> screenFade;
+    Ref<GameObject> newRecordCelebrationObject;
+    Ref<Transform> difficultys;
+    std::string countDownVoice[4] = {"Count3", "Count2", "Count1", "CountGo"};
+    Ref<MenuScreen> mainMenu, pauseMenu, restartMenu, storeMenu, dailyBonusMenu, daySelectionMenu;
+    Ref<AudioSource> countDownSource;
+    std::shared_ptr<AudioClip> countDownClips[4];  // the voice, resolved once when first started
+
+    // ---- accessors -----------------------------------------------------------------------------
+    static GameState State() { return instance ? instance->state : GameState::InMenus; }
+    static GameState CurrentState() { return State(); }
+    static void SetGameState(GameState s) {
+        if (instance) instance->state = s;
+    }
+    static PlayerControl* Player();
+    static class LevelManager* GetLevelManager();
+    static MenuSystem* GetMenuSystem();
+    static Transform* Difficultys();
+    static Transform* CanvasTransform();
+    bool IsRevived() const { return isRevived; }
+    /// The screen for "mainMenu", "pauseMenu", "restartMenu", "storeMenu", "daySelectionMenu",
+    /// "dailyBonusMenu"; the main menu for any other name.
+    MenuScreen* GetScreen(std::string_view name) const;
+
+    // ---- pools (game_manager_pools.cpp) --------------------------------------------------------------
+    Ref<Transform> poolRoot, obstaclesPool, powerupsPool, coinStraightPool, coinCurvePool, coinZigzagPool,
+        coinBagPool, leftCoins, friendPool;
+    void ResolvePools();
+    Transform* PoolOf(ObjectType t) const;
+    static Transform* Powerups();
+    static Transform* LeftCoins();
+    /// Coin kinds: the first object in the pool, or null.
+    static GameObject* GetObject(ObjectType t);
+    /// Obstacles, powerups and friends: the pooled copy named like the template, or null.
+    static GameObject* GetObject(const GameObject* tpl, ObjectType t);
+    static GameObject* FindOrMakeObject(Transform* container);
+    static GameObject* FindOrMakeObject(const GameObject* tpl, Transform* container);
+    static GameObject* FindOrMakeObjectOBSTACLE(const GameObject* tpl, Transform* container) {
+        return FindOrMakeObject(tpl, container);
+    }
+    /// Back into the pool of its kind, keeping its local values.
+    static void ResetObject(GameObject* obj, ObjectType t);
+
+    // ---- lifecycle -------------------------------------------------------------------------------
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // ---- start chain and pause (game_manager_flow.cpp) ----------------------------------------------
+    void OnEnterStateMenus();
+    void OnStartGame1();
+    void OnStartGame2();
+    void OnStartGame3();
+    void OnStartGame4();
+    void OnStartGame5();
+    void OnStartGameReady();
+    void OnStartGamePressed();
+    void HideMenuSystem();
+    void HideMainMenu();
+    void ReduceBexoUsesLeft();
+    void CountDownStart();
+    static void HideCountDown();
+    void ShowPauseMenu();
+    void PauseGame();
+    void WaitGame();
+    void ResumeGame();
+    void ShowInfo(const std::string& msg);
+    void ShowCountdown(const std::string& msg, float duration, float fadeTime);
+    void ScreenFaderFadeOut(float time);
+    void OnShowStorePressed();
+    void ShowDailyBonusMenu();
+    void ButtonShowDaySelection();
+    void OnCarCheck();
+    void BossCall();
+    void PowerUpActive();
+    void SetCursorLocation(Transform* t);
+    void Reset();
+    void ShowEnergySesMenu() {}
+    void HideEnergySesMenu() {}
+
+    // ---- crash, revive, restart, home (game_manager_death.cpp) ---------------------------------------
+    static void OnGameOver();
+    void GameOver();
+    void GameOut();
+    void OnEnterStateDeath();
+    void ReviveCoins();
+    void ReviveVideo();
+    void ShowUAD();
+    void HasRevived();
+    void RestartGame();
+    void RestartHome();
+    void OnShowMainMenu();
+    void GamePauseHome();
+    void BossDied();
+    void HideBoosts();
+
+    // ---- device duties (game_manager_device.cpp) ------------------------------------------------------
+    float cacheTimeScale = 1.0f;
+    float fpsTimeLeft = 0.0f, fpsAccum = 0.0f;
+    int fpsFrames = 0;
+    void DeviceDuties();
+    void MeasureFrameRate();
+    void BackKey();
+    void OnApplicationFocus(bool focused);
+
+    // ---- difficulty (game_manager_difficulty.cpp) --------------------------------------------------
+    void StartDifficultySchedule();
+    void RefreshPlayerID();
+    void ResetDifficulty();
+    void ManageDifficulty();
+
+private:
+    Routine CountDown();
+    Routine FadeOut(CanvasGroup* f, float time);
+    Routine CountDownVoice();
+    Routine DifficultyTicker();
+    void CheckRecord();
+    void ClearFriendsThisRace();
+};
+
+}  // namespace bexo

@@ -1,0 +1,79 @@
+// What the session answers to the device rather than the run: the back key, focus and the frame-rate meter.
+#include "engine/input/input.h"
+#include "game/core/game_manager.h"
+#include "game/ui/menu_system.h"
+#include "game/ui/restart_menu.h"
+
+namespace bexo {
+
+void GameManager::MeasureFrameRate() {
+    float dt = Time::unscaledDeltaTime();
+    if (dt <= 0.0f) return;
+    fpsTimeLeft -= dt;
+    fpsAccum += Time::timeScale() / dt;
+    fpsFrames += 1;
+    if (fpsTimeLeft <= 0.0f) {
+        deviceFPS = fpsAccum / static_cast<float>(fpsFrames);
+        fpsTimeLeft = 0.5f;
+        fpsAccum = 0.0f;
+        fpsFrames = 0;
+    }
+}
+
+void GameManager::BackKey() {
+    switch (state) {
+        case GameState::Playing:
+        case GameState::Boss:
+            HideCountDown();
+            PauseGame();
+            return;
+        case GameState::Paused:
+            if (waitCountEnum && Time::timeScale() == 1.0f) {
+                ShowPauseMenu();
+            } else {
+                HideCountDown();
+                ResumeGame();
+            }
+            return;
+        default:
+            break;
+    }
+    MenuSystem* ms = menuSystem.get();
+    if (!ms) return;
+    if (ms->IsCurrent(restartMenu.get())) {
+        if (RestartMenu* rm = RestartMenu::instance) rm->HomePressed();
+    } else if (ms->IsCurrent(storeMenu.get())) {
+        ms->HideScreen(storeMenu.get(), 0.5f, MenuScreen::TransitionDirection::Back);
+        if (!ms->CurrentScreen()) ms->ShowScreen(mainMenu.get(), 0.5f);
+    } else if (ms->IsCurrent(dailyBonusMenu.get())) {
+        OnEnterStateMenus();
+    }
+}
+
+void GameManager::OnApplicationFocus(bool focused) {
+    if (state == GameState::Boss) return;
+    if (focused) {
+        if (state == GameState::Paused) {
+            Time::SetTimeScale(0.0f);
+            if (waitCountEnum) ShowPauseMenu();
+        } else {
+            Time::SetTimeScale(cacheTimeScale);
+        }
+        return;
+    }
+    if (state == GameState::AboutToPlay || state == GameState::Dead) {
+        Time::SetTimeScale(cacheTimeScale);
+    } else if (state == GameState::InMenus || state == GameState::Playing || state == GameState::Paused) {
+        cacheTimeScale = Time::timeScale();
+        Time::SetTimeScale(0.0f);
+        PauseGame();
+    }
+}
+
+void GameManager::DeviceDuties() {
+    MeasureFrameRate();
+    if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::JoystickButton1)) BackKey();
+    if (int focus = World::current()->input.focusChange(); focus >= 0) OnApplicationFocus(focus == 1);
+}
+
+}  // namespace bexo

@@ -1,0 +1,31 @@
+// Recognises swipes and taps on the touch screen for the touch steering mode.
+#pragma once
+
+#include "engine/scene/scene.h"
+
+namespace bexo {
+
+enum class SwipeType { NONE = 0, LEFT = 1, RIGHT = 2, UP = 3, DOWN = 4, TAP = 5 };
+const char* SwipeTypeName(SwipeType t);
+
+class SwipeManager : public Component {
+public:
+    static SwipeManager* instance;
+    static constexpr float SWIPE_TIME = 1.0f;
+
+    SwipeType swipeType = SwipeType::NONE;
+    Vector2 touchStartPosition, touchEndPosition, currentSwipe;
+    float touchStartTime = 0, touchEndTime = 0, currentSwipeTime = 0;
+    float minimumSwipeLength = 20.0f;
+
+    static SwipeType SwipeDirection() { return instance ? instance->swipeType : SwipeType::NONE; }
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void Update() override;
+    /// One frame of recognition; Update runs it only while a run is live.
+    void Recognise();
+};
+
+}  // namespace bexo

@@ -1,0 +1,58 @@
+#include "game/track/level_section.h"
+
+#include "game/core/game_manager.h"
+#include "game/core/pools.h"
+#include "game/track/placement.h"
+
+namespace bexo {
+
+void LevelSection::Start() {
+    LookUpHelpers();
+}
+
+void LevelSection::LookUpHelpers() {
+    if (lookedUp_) return;
+    lookedUp_ = true;
+    powerupSpawner = GetComponent<PowerupSpawner>();
+    obstaclePatternManager = GetComponent<ObstaclePatternManager>();
+}
+
+void LevelSection::SendSectionStarted() {
+    for (const auto& c : gameObject()->components())
+        if (auto* r = dynamic_cast<SectionStartedReceiver*>(c.get())) r->OnSectionStarted();
+}
+
+void RandomSection::StartNewBlockRow(float) {
+    rowCount += 1;
+    rowXOffset = 0.0f;
+}
+
+GameObject* RandomSection::GenerateBlock(float xPos, float zPos) {
+    if (meBlock >= static_cast<int>(blocks.size())) meBlock = 0;
+    int index = length == 1 ? Random::Range(0, static_cast<int>(blocks.size())) : meBlock;
+    pos = {xPos + rowXOffset, 0.0f, zPos};
+    GameObject* block = blocks[static_cast<size_t>(index)].get();
+    if (!block) return nullptr;
+    GameObject* chosen = block;
+    if (!block->transform()->parent()) {
+        // Still out on the road from an earlier row: the live block stays, a copy takes the new row.
+        chosen = World::current()->Instantiate(block, pos, Quaternion::identity());
+        Debug::Log("RandomSection :: GenerateBlock");
+        // The copy joins the section's blocks, so later passes reuse it instead of copying again: the
+        // section never holds more blocks than the road has ever had out at once.
+        blocks.emplace_back(chosen);
+    } else {
+        block->transform()->SetPosition(pos);
+    }
+    chosen->transform()->SetParent(nullptr);
+    meBlock += 1;
+    chosen->SetActive(true);
+    return chosen;
+}
+
+void ThemePieceInfo::ResetBlock() {
+    if (ObstaclePattern* p = obstaclePattern.get()) p->ResetPattern();
+    if (GameObject* pu = powerup.get()) GameManager::ResetObject(pu, ObjectType::POWERUP);
+}
+
+}  // namespace bexo

@@ -1,0 +1,18 @@
+#include "game/track/placement.h"
+
+namespace bexo {
+
+bool FogColorBossTunnel::inTunnel = false;
+void FogColorBossTunnel::ChangeToTunnelColor() {
+    inTunnel = true;
+}
+void FogColorBossTunnel::ChangeToDefaultColor() {
+    inTunnel = false;
+}
+
+void ObstaclePatternManager::GeneratePattern(Transform*) {}
+GameObject* PowerupSpawner::SpawnPowerups(GameObject*) {
+    return nullptr;
+}
+
+}  // namespace bexo

@@ -1,0 +1,48 @@
+// The in-run head-up display: distance, record and coins, shown during a run and hidden around it.
+#pragma once
+
+#include "engine/scene/scene.h"
+
+namespace bexo {
+
+class HUD : public Component {
+public:
+    static HUD* instance;
+    bool shown = false;
+    int newRecordShown = 0;  // times the new-record notice was raised
+
+    void Awake() override { instance = this; }
+    void OnDestroy() override {
+        if (instance == this) instance = nullptr;
+    }
+    void Show() { SetShown(true); }
+    void ShowFast() { SetShown(true); }
+    void ShowIfNot() {
+        if (!shown) Show();
+    }
+    void Hide() { SetShown(false); }
+    void OnNewRecord() { ++newRecordShown; }
+
+private:
+    void SetShown(bool on);
+};
+
+/// Short messages and countdowns over the road.
+class InfoPopup : public Component {
+public:
+    static InfoPopup* instance;
+    std::string message;
+    float hideAt = 0.0f;
+    bool countdown = false;
+
+    void Awake() override { instance = this; }
+    void OnDestroy() override {
+        if (instance == this) instance = nullptr;
+    }
+    void Update() override;
+    void ShowMessage(const std::string& msg, float duration, float fadeTime);
+    void ShowCountdown(const std::string& msg, float duration, float fadeTime);
+    void HideCountdown();
+};
+
+}  // namespace bexo

@@ -1,0 +1,63 @@
+// A fresh game scene on an in-memory settings store and silent audio, stepped at 60 frames a second.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "content/main_scene.h"
+#include "engine/audio/audio.h"
+#include "engine/storage/settings_store.h"
+#include "game/core/game_manager.h"
+#include "game/player/player_control.h"
+#include "game/track/level_manager.h"
+
+namespace bexo::testing {
+
+class GameFixture : public ::testing::Test {
+protected:
+    std::unique_ptr<SettingsStore> prefs = SettingsStore::InMemory();
+    std::unique_ptr<World> world;
+
+    void SetUp() override {
+        PlayerPrefs::Bind(prefs.get());
+        Audio::Init(AudioBackendKind::Null);
+        Debug::SetQuiet(true);
+        world = std::make_unique<World>();
+        content::BuildMainScene(*world);
+        Frames(2);  // the menus are entered in the first frames
+    }
+    void TearDown() override {
+        world.reset();
+        PlayerPrefs::Bind(nullptr);
+        Debug::SetQuiet(false);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            world->Step(1.0 / 60.0);
+    }
+    void Seconds(double s) { Frames(static_cast<int>(std::lround(s * 60.0))); }
+
+    GameManager& gm() { return *GameManager::instance; }
+    LevelManager& level() { return *LevelManager::instance; }
+    PlayerControl& hero() { return *PlayerControl::instance; }
+    GameState state() { return GameManager::State(); }
+
+    /// From the home screen into a live run, as the Play button does, skipping the villain's scene.
+    void StartRun() {
+        gm().OnStartGame1();
+        Seconds(4.5);
+    }
+};
+
+/// Counts of an event's firings since the counter was made.
+struct Fired {
+    const Event<>& e;
+    uint64_t base;
+    explicit Fired(const Event<>& ev) : e(ev), base(ev.fired()) {}
+    uint64_t operator()() const { return e.fired() - base; }
+};
+
+}  // namespace bexo::testing

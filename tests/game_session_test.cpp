@@ -1,0 +1,191 @@
+// The session's state machine driven frame by frame: the start chain, pause, revive, restart and home.
+#include <string>
+
+#include "engine/audio/audio.h"
+#include "game/ui/menu_system.h"
+#include "game/ui/restart_menu.h"
+#include "game_fixture.h"
+
+using namespace bexo;
+using bexo::testing::Fired;
+
+namespace {
+class SessionTest : public bexo::testing::GameFixture {};
+}  // namespace
+
+TEST_F(SessionTest, StartsInTheMenusOnTheHomeScreen) {
+    EXPECT_EQ(state(), GameState::InMenus);
+    MenuSystem* ms = gm().menuSystem.get();
+    EXPECT_TRUE(ms->IsCurrent(gm().mainMenu.get()) || ms->IsCurrent(gm().dailyBonusMenu.get()));
+    EXPECT_EQ(Audio::MusicNow(), "IntroLoop");
+}
+
+TEST_F(SessionTest, StartChainRunsOnItsExactTimings) {
+    Fired playing(GameManager::OnGamePlaying), about(GameManager::OnAboutToPlay);
+    gm().brokenRecord = true;
+    gm().OnStartGame1();
+    struct Step {
+        double at;  // seconds after OnStartGame1
+        GameState state;
+        uint64_t playing, about;
+    };
+    const Step steps[] = {
+        {1.5 - 1.0 / 60, GameState::InMenus, 0, 0},     {1.5, GameState::InMenus, 1, 0},
+        {2.5 - 1.0 / 60, GameState::InMenus, 1, 0},     {2.5, GameState::AboutToPlay, 1, 1},
+        {3.5 - 1.0 / 60, GameState::AboutToPlay, 1, 1}, {3.5, GameState::Playing, 1, 1},
+    };
+    double now = 0;
+    for (const Step& s : steps) {
+        Seconds(s.at - now);
+        now = s.at;
+        EXPECT_EQ(state(), s.state) << "at " << s.at;
+        EXPECT_EQ(playing(), s.playing) << "at " << s.at;
+        EXPECT_EQ(about(), s.about) << "at " << s.at;
+    }
+    EXPECT_TRUE(gm().brokenRecord) << "the run flags are cleared only at 4 s";
+    Seconds(0.5);
+    EXPECT_FALSE(gm().brokenRecord && gm().targetDistance > 0);
+    EXPECT_EQ(gm().creditsThisRace, 0);
+    EXPECT_NE(Audio::MusicNow(), "GameLoop");
+    Seconds(0.5);
+    EXPECT_EQ(Audio::MusicNow(), "GameLoop") << "the run's music starts at 4.5 s";
+    EXPECT_FALSE(gm().isRevived);
+    EXPECT_EQ(gm().runsStarted, 1);
+}
+
+TEST_F(SessionTest, PauseFromPlayingOrBossFiresTwiceAndRestoresTheState) {
+    for (GameState live : {GameState::Playing, GameState::Boss}) {
+        SCOPED_TRACE(GameStateName(live));
+        if (state() != GameState::Playing) StartRun();
+        gm().state = live;
+        Fired paused(GameManager::OnGamePaused), resumed(GameManager::OnGameResumed);
+        gm().PauseGame();
+        EXPECT_EQ(paused(), 2u);
+        EXPECT_EQ(state(), GameState::Paused);
+        EXPECT_EQ(Time::timeScale(), 0.0f);
+        EXPECT_TRUE(gm().menuSystem->IsCurrent(gm().pauseMenu.get()));
+        float distance = level().totalDistance;
+        Seconds(2);
+        EXPECT_EQ(level().totalDistance, distance) << "the road stands still under the pause screen";
+        gm().ResumeGame();
+        EXPECT_EQ(resumed(), 1u);
+        EXPECT_EQ(Time::timeScale(), 1.0f);
+        Seconds(4.0 - 1.0 / 60);
+        EXPECT_EQ(state(), GameState::Paused) << "the countdown holds the pause";
+        Frames(1);
+        EXPECT_EQ(state(), live);
+    }
+}
+
+TEST_F(SessionTest, PauseOutsideARunFiresOnceAndShowsNothing) {
+    Fired paused(GameManager::OnGamePaused);
+    gm().PauseGame();
+    EXPECT_EQ(paused(), 1u);
+    EXPECT_EQ(state(), GameState::InMenus);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST_F(SessionTest, BackKeyPausesThenDuringTheCountdownShowsThePauseScreenAgain) {
+    StartRun();
+    world->input.KeyDown(KeyCode::Escape);
+    Frames(1);
+    world->input.KeyUp(KeyCode::Escape);
+    EXPECT_EQ(state(), GameState::Paused);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    // Back on the pause screen resumes with a new countdown.
+    world->input.KeyDown(KeyCode::Escape);
+    Frames(1);
+    world->input.KeyUp(KeyCode::Escape);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_FALSE(gm().menuSystem->IsCurrent(gm().pauseMenu.get()));
+    Seconds(1);
+    // Back while the countdown runs: the pause screen again.
+    world->input.KeyDown(KeyCode::Escape);
+    Frames(1);
+    world->input.KeyUp(KeyCode::Escape);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    EXPECT_TRUE(gm().menuSystem->IsCurrent(gm().pauseMenu.get()));
+    Seconds(5);
+    EXPECT_EQ(state(), GameState::Paused) << "the stopped countdown never ends the pause";
+}
+
+TEST_F(SessionTest, ReviveKeepsDistanceSectionAndCoins) {
+    StartRun();
+    Seconds(10);
+    gm().creditsThisRace = 37;
+    float distance = level().totalDistance;
+    int section = level().currentSection;
+    ASSERT_GT(distance, 0.0f);
+    hero().Crash();
+    EXPECT_EQ(state(), GameState::Dead);
+    Seconds(1.5);
+    ASSERT_TRUE(gm().menuSystem->IsCurrent(RestartMenu::instance));
+    RestartMenu::instance->ReviveCoinsPressed();
+    Seconds(1.0 - 1.0 / 60);
+    EXPECT_EQ(state(), GameState::Dead);
+    Frames(1);
+    EXPECT_EQ(state(), GameState::AboutToPlay);
+    EXPECT_EQ(level().totalDistance, distance) << "the road stood still";
+    Seconds(3.0 - 1.0 / 60);
+    EXPECT_EQ(state(), GameState::AboutToPlay);
+    Frames(1);
+    EXPECT_EQ(state(), GameState::Playing) << "4 s after the revive";
+    EXPECT_EQ(gm().creditsThisRace, 37);
+    EXPECT_EQ(level().currentSection, section);
+    EXPECT_GE(level().totalDistance, distance);
+    EXPECT_EQ(gm().runsStarted, 1) << "a revive continues the same run";
+    EXPECT_EQ(PlayerPrefs::GetInt("PlayerReviveCount"), 1);
+}
+
+TEST_F(SessionTest, RestartStartsOnSectionTen) {
+    StartRun();
+    level().currentSection = 27;
+    hero().Crash();
+    Seconds(1.5);
+    RestartMenu::instance->RestartPressed();
+    Seconds(1.0);
+    EXPECT_EQ(state(), GameState::AboutToPlay);
+    EXPECT_EQ(level().currentSection, 10);
+    EXPECT_EQ(level().totalDistance, 0.0f);
+    Seconds(4);
+    EXPECT_EQ(state(), GameState::Playing);
+    EXPECT_EQ(gm().runsStarted, 2);
+    EXPECT_EQ(gm().runsEnded, 1);
+}
+
+TEST_F(SessionTest, HomeCancelsAPendingStartChain) {
+    Fired playing(GameManager::OnGamePlaying);
+    gm().OnStartGame1();
+    Seconds(1.0);
+    gm().RestartHome();
+    Seconds(6);
+    EXPECT_EQ(playing(), 0u) << "the chain never reached its second step";
+    EXPECT_EQ(state(), GameState::InMenus);
+    EXPECT_TRUE(gm().menuSystem->IsCurrent(gm().mainMenu.get()));
+}
+
+TEST_F(SessionTest, CrashEndsTheRunAndShowsTheGameOverScreenASecondLater) {
+    StartRun();
+    Fired out(GameManager::OnGameOut);
+    hero().Crash();
+    EXPECT_EQ(out(), 1u);
+    EXPECT_EQ(state(), GameState::Dead);
+    EXPECT_EQ(gm().justLaunch, 1);
+    Seconds(1.0 - 1.0 / 60);
+    EXPECT_FALSE(gm().menuSystem->IsCurrent(RestartMenu::instance));
+    Frames(1);
+    EXPECT_TRUE(gm().menuSystem->IsCurrent(RestartMenu::instance));
+}
+
+TEST_F(SessionTest, BossComesOnTheTickOnceTheVillainDistanceIsPassed) {
+    StartRun();
+    Fired boss(GameManager::OnBossCome);
+    level().totalDistance = 5000.0f;
+    Seconds(10.5);
+    EXPECT_EQ(boss(), 1u);
+    EXPECT_EQ(state(), GameState::Boss);
+    EXPECT_NE(level().bossLevel, BossLevel::NONE);
+    Seconds(20);
+    EXPECT_EQ(level().bossLevel, BossLevel::CAVE_BOSS) << "the bridge and the cave entrance were built";
+    EXPECT_GT(level().lastSectionBeforeBoss, 0) << "the road returns to its section after the boss";
+}
