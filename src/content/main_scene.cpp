@@ -15,6 +15,7 @@
 #include "game/player/player_control.h"
 #include "game/player/swipe_manager.h"
 #include "game/track/level_manager.h"
+#include "game/track/theme_merges.h"
 #include "game/ui/hud.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
@@ -41,6 +42,15 @@ void BuildPools(World& w) {
     }
 }
 
+/// The cover shown while the warm-up runs, and the objects revealed when it ends.
+void BuildStartUp(World& w) {
+    GameObject* cover = Make(w, "HideCanvas");
+    cover->AddComponent<CanvasGroup>();
+    GameObject* start = Make(w, "GameStart");
+    GameObject* gs = Make(w, "GS", start->transform());
+    Make(w, "Scenery", gs->transform());
+}
+
 void BuildCameraRig(World& w) {
     GameObject* rig = Make(w, "GvrMainX");
     GameObject* head = Make(w, "Head", rig->transform());
@@ -48,7 +58,7 @@ void BuildCameraRig(World& w) {
     cam->tag = "MainCamera";
     cam->transform()->SetPosition({0.0f, 0.7f, -0.9f});
     cam->transform()->SetRotation(Quaternion::Euler(15.0f, 0.0f, 0.0f));
-    cam->AddComponent<CamFollow>();
+    cam->AddComponent<CamFollow>()->SetEnabled(false);  // follows once the warm-up is over
 }
 
 MenuScreen* Screen(World& w, const char* name, Transform* canvas) {
@@ -127,22 +137,31 @@ int ThemeOfSection(int section) {
     return section < 10 ? 0 : 1 + (section / 10) % (kThemeCount - 1);
 }
 
-/// A section's own blocks wait under the themes root while they are off the road.
-std::vector<Ref<GameObject>> MakeBlocks(World& w, Transform* themes, const std::string& prefix, int theme) {
+const char* const kThemeGroups[kThemeCount] = {"Tutorial", "City", "Canyon", "Forest", "Neon"};
+
+/// A section's own blocks stand in their theme's group until the road first takes them.
+std::vector<Ref<GameObject>> MakeBlocks(World& w, Transform* group, const std::string& prefix) {
     std::vector<Ref<GameObject>> blocks;
     for (int b = 0; b < kBlocksPerSection; ++b) {
         std::string name = prefix + "_Block" + std::to_string(b);
-        GameObject* block = Make(w, name.c_str(), themes);
+        GameObject* block = Make(w, name.c_str(), group);
         block->AddComponent<ThemePieceInfo>();
-        (void)theme;
+        block->SetActive(false);
         blocks.emplace_back(block);
     }
     return blocks;
 }
 
 LevelManager* BuildTrack(World& w) {
+    // The warm-up wakes every theme piece once behind the cover, then puts the groups to sleep; from
+    // then on "Themes" is asleep and retired blocks rest there.
     GameObject* themes = Make(w, "Themes");
-    themes->SetActive(false);  // retired blocks rest here, asleep
+    Transform* groups[kThemeCount];
+    for (int t = 0; t < kThemeCount; ++t)
+        groups[t] = Make(w, kThemeGroups[t], themes->transform())->transform();
+    GameObject* themesAdv = Make(w, "ThemesAdv");
+    Transform* bossGroup = Make(w, "BossTerritories", themesAdv->transform())->transform();
+
     GameObject* level = Make(w, "LevelManager");
     level->SetActive(false);  // sections first, then the streamer wakes and collects them
     std::vector<Ref<LevelSection>> starting;
@@ -150,7 +169,7 @@ LevelManager* BuildTrack(World& w) {
         std::string name = "Section" + std::to_string(i);
         GameObject* s = Make(w, name.c_str(), level->transform());
         auto* section = s->AddComponent<RandomSection>();
-        section->blocks = MakeBlocks(w, themes->transform(), name, ThemeOfSection(i));
+        section->blocks = MakeBlocks(w, groups[ThemeOfSection(i)], name);
         section->length = i < 10 ? 6 : 10;
         s->AddComponent<ObstaclePatternManager>();
         s->AddComponent<PowerupSpawner>();
@@ -171,7 +190,7 @@ LevelManager* BuildTrack(World& w) {
             std::string name = "Boss" + std::to_string(t) + "_Stage" + std::to_string(k);
             GameObject* s = Make(w, name.c_str());
             auto* section = s->AddComponent<RandomSection>();
-            section->blocks = MakeBlocks(w, themes->transform(), name, 1 + (t + k) % (kThemeCount - 1));
+            section->blocks = MakeBlocks(w, bossGroup, name);
             section->length = k == 2 ? 1000 : 1;
             s->SetActive(false);
             territory.bossSections[k] = section;
@@ -179,12 +198,15 @@ LevelManager* BuildTrack(World& w) {
         lm->bossTerritories.push_back(territory);
     }
     level->SetActive(true);
+    themes->AddComponent<ThemeMerges>();
+    themesAdv->AddComponent<ThemeMerges>()->SetEnabled(false);
     return lm;
 }
 
 }  // namespace
 
 void BuildMainScene(World& w) {
+    BuildStartUp(w);
     BuildPools(w);
     BuildCameraRig(w);
     Interface ui = BuildInterface(w);

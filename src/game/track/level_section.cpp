@@ -50,6 +50,40 @@ GameObject* RandomSection::GenerateBlock(float xPos, float zPos) {
     return chosen;
 }
 
+void SectionSequence::StartNewBlockRow(float) {
+    blockCount += 1;
+    if (blockCount == rowsPerBlock) {
+        blockCount = 0;
+        sequenceIndex += 1;
+        if (sequenceIndex == static_cast<int>(blockSequence.size())) {
+            sequenceIndex = 0;
+            loops += 1;
+        }
+    }
+}
+
+GameObject* SectionSequence::GenerateBlock(float xPos, float zPos) {
+    if (blockSequence.empty()) return nullptr;
+    GameObject* tpl = blockSequence[static_cast<size_t>(sequenceIndex) % blockSequence.size()].get();
+    if (!tpl) return nullptr;
+    Vector3 at{xPos, 0.0f, zPos};
+    // A copy retired earlier (it carries the template's exact name) takes the row before a new one is
+    // made, so a long run does not pile up copies.
+    if (Transform* root = themesRoot.get())
+        for (Transform* c : root->children())
+            if (c->gameObject() != tpl && c->gameObject()->name == tpl->name) {
+                GameObject* reuse = c->gameObject();
+                reuse->transform()->SetParent(nullptr);
+                reuse->transform()->SetPosition(at);
+                reuse->transform()->SetRotation(Quaternion::identity());
+                reuse->SetActive(tpl->activeSelf());
+                return reuse;
+            }
+    GameObject* copy = World::current()->Instantiate(tpl, at, Quaternion::identity());
+    copy->transform()->SetParent(nullptr);
+    return copy;
+}
+
 void ThemePieceInfo::ResetBlock() {
     if (ObstaclePattern* p = obstaclePattern.get()) p->ResetPattern();
     if (GameObject* pu = powerup.get()) GameManager::ResetObject(pu, ObjectType::POWERUP);

@@ -57,6 +57,23 @@ public:
     void Reset() override { rowCount = 0; }
 };
 
+/// Lays copies of template blocks in a fixed order, rowsPerBlock rows each, for `repeats` passes.
+class SectionSequence : public LevelSection {
+public:
+    std::vector<Ref<GameObject>> blockSequence;
+    int rowsPerBlock = 3;
+    int repeats = 1;
+    int sequenceIndex = 0;
+    int blockCount = 0;
+    int loops = 0;
+    Ref<Transform> themesRoot;  // where retired blocks wait; a retired copy is used again before a new one
+
+    void StartNewBlockRow(float zPos) override;
+    GameObject* GenerateBlock(float xPos, float zPos) override;
+    bool IsCompleted() const override { return loops >= repeats; }
+    void Reset() override { sequenceIndex = blockCount = loops = 0; }
+};
+
 /// The record on every road block: what was placed on it this pass.
 class ThemePieceInfo : public Component {
 public:
