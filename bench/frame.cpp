@@ -138,7 +138,10 @@ void BuildScene(World& world) {
 
 void BM_Frame(benchmark::State& state) {
     World world;
+    const uint64_t beforeBuild = HeapAllocationCount();
     BuildScene(world);
+    // Shows the counter is live: building the scene allocates plenty.
+    state.counters["allocs_to_build"] = static_cast<double>(HeapAllocationCount() - beforeBuild);
     for (int i = 0; i < 600; ++i)  // ten seconds: every routine, timer and pair has come round
         world.Step(1.0 / 60.0);
     triggerMessages = 0;
@@ -159,6 +162,25 @@ void BM_Frame(benchmark::State& state) {
     state.counters["delayed_calls"] = static_cast<double>(world.invokes.pending());
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
+
+/// The physics step alone on the same scene, bodies moving but nothing else: pairs, sweep and integration
+/// without the transform updates that the rest of the frame causes.
+void BM_PhysicsStep(benchmark::State& state) {
+    World world;
+    BuildScene(world);
+    for (int i = 0; i < 600; ++i)
+        world.Step(1.0 / 60.0);
+    PhysicsWorld& physics = world.physics();
+    const uint64_t before = HeapAllocationCount();
+    int64_t steps = 0;
+    for (auto _ : state) {
+        physics.Step(1.0f / 60.0f);
+        ++steps;
+    }
+    state.counters["allocs_per_step"] =
+        static_cast<double>(HeapAllocationCount() - before) / static_cast<double>(steps);
+}
+BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,6 +29,13 @@ using namespace bexo;
 namespace {
 
 const auto kMainStart = std::chrono::steady_clock::now();
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
 
 // Seconds since the process was started by the kernel (to 10 ms), for the start-up figure.
 double ProcessAge() {
@@ -79,7 +87,8 @@ struct Args {
     std::string screenshot;
     double shotAfter = 1.5;
     float curve = 0.01f;
-    bool sky = true, fog = true;
+    bool sky = true, fog = true, hero = true, finish = true;
+    std::string keep;  // only the scenery parts of this name
     int wall = 0;
 };
 
@@ -104,6 +113,12 @@ bool Parse(int argc, char** argv, Args& a) {
             a.sky = false;
         else if (k == "--wall" && (v = next()))
             a.wall = std::atoi(v);
+        else if (k == "--keep" && (v = next()))
+            a.keep = v;
+        else if (k == "--no-hero")
+            a.hero = false;
+        else if (k == "--no-finish")
+            a.finish = false;
         else if (k == "--no-fog")
             a.fog = false;
         else if (k == "--curve" && (v = next()))
@@ -126,7 +141,10 @@ void BuildScene(World& world, const Args& args) {
         GameObject* block = world.CreateObject("Block", road->transform());
         block->transform()->SetLocalPosition({0, 0, look::kBlockSize * static_cast<float>(i - 1)});
         auto theme = static_cast<look::Theme>(args.theme >= 0 ? args.theme : (i / 3) % look::kThemeCount);
-        look::BuildRoadBlock(block->transform(), theme, static_cast<uint32_t>(i * 7 + 3));
+        GameObject* look = look::BuildRoadBlock(block->transform(), theme, static_cast<uint32_t>(i * 7 + 3));
+        if (!args.keep.empty())
+            for (Transform* part : look->transform()->children())
+                if (part->gameObject()->name != args.keep) part->gameObject()->SetActive(false);
         scroll->blocks.emplace_back(block->transform());
     }
     for (int i = 0; i < args.wall; ++i) {
@@ -135,10 +153,10 @@ void BuildScene(World& world, const Args& args) {
         GameObject* wall = world.CreateObject("Wall");
         wall->AddComponent<MeshFilter>(b.Build("Wall"));
         wall->AddComponent<MeshRenderer>(std::make_shared<Material>());
-        wall->transform()->SetLocalPosition({0, 0, 100.0f - 10.0f * static_cast<float>(i)});
+        wall->transform()->SetLocalPosition({0, 0, (args.wall > 0 ? 70.0f : 0.0f) + 10.0f * static_cast<float>(i)});
     }
     GameObject* player = world.CreateObject("Player");
-    look::BuildHero(player->transform());
+    if (args.hero) look::BuildHero(player->transform());
     GameObject* cam = look::BuildCameraRig();
     player->AddComponent<Weave>()->rig = cam->transform()->parent()->parent();
     GameObject* atmosphere = look::BuildAtmosphere(static_cast<look::Theme>(std::max(args.theme, 0)));
@@ -182,6 +200,7 @@ int main(int argc, char** argv) {
     frames.reserve(static_cast<size_t>(args.seconds * 2000) + 16);
     auto last = std::chrono::steady_clock::now();
     const auto begin = last;
+    const double cpuBegin = CpuSeconds();
     double simulated = 0;
     bool shotTaken = false;
     uint64_t allocs = 0, allocFrames = 0;
@@ -205,7 +224,7 @@ int main(int argc, char** argv) {
                 std::printf("screenshot %s (%dx%d)\n", args.screenshot.c_str(), sw, sh);
         }
         window.Swap();
-        glFinish();
+        if (args.finish) glFinish();
         auto now = std::chrono::steady_clock::now();
         frames.push_back(std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
@@ -216,6 +235,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    const double cpuPerFrame = (CpuSeconds() - cpuBegin) * 1000.0 / static_cast<double>(std::max<size_t>(frames.size(), 1));
     std::vector<double> sorted(frames.begin() + std::min<size_t>(frames.size(), 10), frames.end());
     std::sort(sorted.begin(), sorted.end());
     auto pct = [&](double p) {
@@ -230,6 +250,7 @@ int main(int argc, char** argv) {
     std::printf("frames        %zu in %.1f s\n", frames.size(), args.seconds);
     std::printf("frame time    median %.2f ms (%.0f fps), p99 %.2f ms (%.0f fps), worst %.2f ms\n", pct(0.5),
                 1000.0 / pct(0.5), pct(0.99), 1000.0 / pct(0.99), sorted.empty() ? 0.0 : sorted.back());
+    std::printf("processor     %.2f ms of CPU time per frame, all threads of this process\n", cpuPerFrame);
     std::printf("allocations   %llu in %llu steady frames\n", static_cast<unsigned long long>(allocs),
                 static_cast<unsigned long long>(allocFrames));
     return 0;

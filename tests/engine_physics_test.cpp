@@ -325,15 +325,15 @@ TEST_F(PhysicsTest, TheSweepFindsExactlyThePairsATestOfEveryPairFinds) {
     std::mt19937 gen(7);
     auto uni = [&gen](float a, float b) { return std::uniform_real_distribution<float>(a, b)(gen); };
     std::vector<Collider*> all;
-    auto make = [&](bool body) {
+    auto make = [&](bool body, bool slab) {
         GameObject* go = world.CreateObject(body ? "rider" : "piece");
         go->transform()->SetPosition({uni(-15, 15), uni(-3, 3), uni(-15, 15)});
         go->transform()->SetEulerAngles({uni(0, 360), uni(0, 360), uni(0, 360)});
         Collider* c;
-        if (gen() % 2) {
+        if (slab || gen() % 2) {
             auto* b = go->AddComponent<BoxCollider>();
             b->size = {uni(0.2f, 3), uni(0.2f, 3), uni(0.2f, 3)};
-            if (gen() % 25 == 0) b->size.x = 30;  // long enough to stand aside from the sweep
+            if (slab) b->size.x = 30;  // long enough to stand aside from the sweep
             c = b;
         } else {
             auto* sp = go->AddComponent<SphereCollider>();
@@ -347,10 +347,10 @@ TEST_F(PhysicsTest, TheSweepFindsExactlyThePairsATestOfEveryPairFinds) {
         return go;
     };
     for (int i = 0; i < 150; ++i)
-        make(false);
+        make(false, i % 20 == 0);
     std::vector<GameObject*> riders;
     for (int i = 0; i < 8; ++i) {
-        riders.push_back(make(true));
+        riders.push_back(make(true, false));
         riders.back()->GetComponent<Rigidbody>()->useGravity = false;
         riders.back()->GetComponent<Rigidbody>()->velocity = {uni(-20, 20), 0, uni(-20, 20)};
     }
@@ -393,6 +393,14 @@ TEST_F(PhysicsTest, ABodyFallsUnderGravityAndTakesForces) {
     Frames(world, 60);
     EXPECT_NEAR(ball->transform()->position().y, -0.5f * 9.81f, 1e-3f);  // one second of free fall
     EXPECT_NEAR(rb->velocity.y, -9.81f, 1e-3f);
+    // A copy made mid-fall is a body of its own that carries on at the same speed.
+    GameObject* twin = world.Instantiate(ball);
+    EXPECT_EQ(world.physics().bodyCount(), 2u);
+    Frames(world, 60);
+    EXPECT_NEAR(twin->transform()->position().y, ball->transform()->position().y, 1e-3f);
+    EXPECT_NEAR(ball->transform()->position().y, -0.5f * 9.81f * 4, 2e-3f);
+    world.Destroy(twin);
+    world.Destroy(ball);
 
     struct Case {
         ForceMode mode;

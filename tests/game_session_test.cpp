@@ -110,6 +110,8 @@ TEST_F(SessionTest, BackKeyPausesThenDuringTheCountdownShowsThePauseScreenAgain)
 }
 
 TEST_F(SessionTest, ReviveKeepsDistanceSectionAndCoins) {
+    PlayerPrefs::SetInt("ShowTutorial", 1);  // the offer comes from 50 on
+    GameManager::SetTotalCredits(1000);
     StartRun();
     Seconds(10);
     gm().creditsThisRace = 37;
@@ -135,6 +137,7 @@ TEST_F(SessionTest, ReviveKeepsDistanceSectionAndCoins) {
     EXPECT_GE(level().totalDistance, distance);
     EXPECT_EQ(gm().runsStarted, 1) << "a revive continues the same run";
     EXPECT_EQ(PlayerPrefs::GetInt("PlayerReviveCount"), 1);
+    EXPECT_EQ(GameManager::TotalCredits(), 500) << "the price came out of the balance";
 }
 
 TEST_F(SessionTest, RestartStartsOnSectionTen) {

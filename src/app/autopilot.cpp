@@ -193,12 +193,17 @@ void Autopilot::AfterCrash(World&) {
     if (!rm || !ms || !ms->IsCurrent(rm) || decideAt_ < 0 || now_ < decideAt_) return;
     decideAt_ = -1.0;
     float r = rng_.value();
-    if (gm->reviveNumber < 2 && r < 0.35f)
-        rm->ReviveCoinsPressed();
-    else if (r < 0.75f)
+    if (rm->window == RestartMenu::Window::Offer && gm->reviveNumber < 2 && r < 0.45f) {
+        // Coins when they cover the price, otherwise a video.
+        if (rm->CanReviveWithCoins())
+            rm->ReviveCoinsPressed();
+        else
+            rm->ReviveVideoPressed();
+    } else if (r < 0.8f) {
         rm->RestartPressed();
-    else
+    } else {
         rm->HomePressed();
+    }
 }
 
 }  // namespace bexo

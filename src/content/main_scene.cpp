@@ -14,6 +14,7 @@
 #include "game/player/drive_buttons.h"
 #include "game/player/player_control.h"
 #include "game/player/swipe_manager.h"
+#include "game/services/ads_manager.h"
 #include "game/track/level_manager.h"
 #include "game/track/theme_merges.h"
 #include "game/ui/hud.h"
@@ -39,6 +40,7 @@ void BuildPools(World& w) {
                              "LeftCoins", "Friends"}) {
         GameObject* p = Make(w, pool, root->transform());
         p->SetActive(false);  // pooled objects sleep until they are taken
+        p->transform()->ReserveChildren(256);
     }
 }
 
@@ -84,6 +86,8 @@ Interface BuildInterface(World& w) {
     restart->AddComponent<CanvasGroup>();
     restart->SetActive(false);
     restart->AddComponent<RestartMenu>();
+    GameObject* reviveButton = Make(w, "ReviveCoins", restart->transform());
+    reviveButton->AddComponent<ReviveCoinCost>();
     MenuScreen* store = Screen(w, "StoreMenu", c);
     Make(w, "ShopItems", store->transform())->SetActive(false);
     Screen(w, "DailyBonusGRP", c);
@@ -198,6 +202,7 @@ LevelManager* BuildTrack(World& w) {
         lm->bossTerritories.push_back(territory);
     }
     level->SetActive(true);
+    themes->transform()->ReserveChildren(static_cast<size_t>(kSectionCount + 6) * kBlocksPerSection + 8);
     themes->AddComponent<ThemeMerges>();
     themesAdv->AddComponent<ThemeMerges>()->SetEnabled(false);
     return lm;
@@ -218,6 +223,7 @@ void BuildMainScene(World& w) {
     Make(w, "IntroVillains")->AddComponent<IntroVillains>();
     auto* boosts = Make(w, "BoostControl")->AddComponent<BoostControl>();
     Make(w, "PowerupManager")->AddComponent<PowerupManager>();
+    Make(w, "AdsManager")->AddComponent<AdsManager>();
 
     GameObject* sound = Make(w, "SoundManager");
     LoadGameClips(*sound->AddComponent<SoundManager>());

@@ -1,6 +1,8 @@
 #include "content/look/look_assets.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "engine/scene/world.h"
@@ -64,31 +66,32 @@ MeshHandle Deck(const char* name, const DeckStyle& s, void (*extra)(MeshBuilder&
     const float L = kBlockSize, W = kRoadHalfWidth;
     b.SetColor(s.asphalt).Plane({0, 0, L * 0.5f}, 2 * W, L, 1, static_cast<int>(L / kSeg));
     b.SetColor(s.dash);
-    for (int i = 0; i < s.dashLines; ++i)
+    const char* skip = getenv("SKIP") ? getenv("SKIP") : "";
+    for (int i = 0; i < (strchr(skip, 'd') ? 0 : s.dashLines); ++i)
         for (float z = 0.0f; z < L - 1e-3f; z += kSeg)
             b.Box({s.dashX[i], 0.006f, z + 1.6f}, {0.09f, 0.012f, 1.8f});
     const float kerbOut = W + kKerbWidth, vergeOut = VergeOut(s);
     for (float side : {-1.0f, 1.0f}) {
-        if (s.edgeLines) {
+        if (s.edgeLines && !strchr(skip, 'e')) {
             b.SetColor(s.edge);
             auto [x0, x1] = Span(side, W - 0.26f, W - 0.17f);
             LongBox(b, x0, x1, 0.0f, 0.012f, 0.0f, L);
         }
         int k = 0;
-        for (float z = 0.0f; z < L - 1e-3f; z += kSeg * 0.5f, ++k) {
+        for (float z = 0.0f; z < (strchr(skip, 'k') ? 0 : L - 1e-3f); z += kSeg * 0.5f, ++k) {
             auto [x0, x1] = Span(side, W, kerbOut);
             b.SetColor(k % 2 ? s.kerbB : s.kerbA);
             b.Box({(x0 + x1) * 0.5f, s.kerbHeight * 0.5f, z + kSeg * 0.25f}, {x1 - x0, s.kerbHeight, kSeg * 0.5f});
         }
         k = 0;
-        for (float z = 0.0f; z < L - 1e-3f; z += kSeg, ++k) {
+        for (float z = 0.0f; z < (strchr(skip, 'v') ? 0 : L - 1e-3f); z += kSeg, ++k) {
             auto [x0, x1] = Span(side, kerbOut, vergeOut);
             b.SetColor(k % 2 ? s.vergeB : s.vergeA);
             b.Box({(x0 + x1) * 0.5f, s.vergeHeight * 0.5f, z + kSeg * 0.5f}, {x1 - x0, s.vergeHeight, kSeg});
         }
         // The ground runs far out, so that its edge lies deep in the fog.
-        const float far = 150.0f;
-        b.SetColor(s.ground).Plane({side * (vergeOut + far) * 0.5f, 0.0f, L * 0.5f}, far - vergeOut, L, 1,
+        const float far = getenv("FAR") ? atof(getenv("FAR")) : 150.0f;
+        if (!strchr(skip, 'g')) b.SetColor(s.ground).Plane({side * (vergeOut + far) * 0.5f, 0.0f, L * 0.5f}, far - vergeOut, L, 1,
                                    static_cast<int>(L / kSeg));
     }
     if (extra) extra(b, s);
@@ -128,39 +131,39 @@ MeshHandle NeonStrips() {
 
 const Color kGlass = H(0x3c4a60);
 
+// Storeys stacked from y0 to y1: wall, then a band of glass, in turn; no face lies over another, so
+// no pixel is drawn twice.
+void Storeys(MeshBuilder& b, float cx, float width, float y0, float y1, int bands, float glass) {
+    float storey = (y1 - y0) / static_cast<float>(bands);
+    for (int i = 0; i < bands; ++i) {
+        float base = y0 + storey * static_cast<float>(i), mid = base + storey * (1.0f - glass);
+        b.SetColor(Color::white()).Box({cx, (base + mid) * 0.5f, 0}, {width, mid - base, width});
+        b.SetColor(kGlass).Box({cx, (mid + base + storey) * 0.5f, 0}, {width, base + storey - mid, width});
+    }
+}
+
 MeshHandle Tower() {
     MeshBuilder b;
-    b.SetColor(Color::white()).Box({0, 0.5f, 0}, {1, 1, 1});
-    b.SetColor(kGlass);
-    for (int i = 0; i < 6; ++i)
-        b.Box({0, 0.13f + 0.145f * static_cast<float>(i), 0}, {1.03f, 0.06f, 1.03f});
-    b.SetColor(H(0xe0ddd6)).Box({0, 1.0f, 0}, {1.05f, 0.025f, 1.05f});
-    b.SetColor(H(0x8f949a)).Box({0.15f, 1.03f, 0.1f}, {0.3f, 0.05f, 0.25f});
+    Storeys(b, 0, 1, 0.0f, 0.9f, 6, 0.4f);
+    b.SetColor(Color::white()).Box({0, 0.95f, 0}, {1, 0.1f, 1});
+    b.SetColor(H(0x8f949a)).Box({0.15f, 1.025f, 0.1f}, {0.3f, 0.05f, 0.25f});
     return b.Build("Tower");
 }
 
 MeshHandle Shop() {
     MeshBuilder b;
-    b.SetColor(Color::white()).Box({0, 0.5f, 0}, {1, 1, 1});
-    b.SetColor(kGlass).Box({-0.5f, 0.24f, 0}, {0.05f, 0.3f, 0.8f});
-    b.SetColor(H(0xe8604f)).Box({-0.56f, 0.45f, 0}, {0.12f, 0.04f, 0.9f});
-    b.SetColor(kGlass);
-    b.Box({0, 0.68f, 0}, {1.02f, 0.09f, 1.02f});
-    b.Box({0, 0.86f, 0}, {1.02f, 0.09f, 1.02f});
-    b.SetColor(H(0xe6e2da)).Box({0, 1.0f, 0}, {1.04f, 0.04f, 1.04f});
+    b.SetColor(Color::white()).Box({0, 0.05f, 0}, {1, 0.1f, 1});
+    b.SetColor(kGlass).Box({0, 0.25f, 0}, {1, 0.3f, 1});
+    b.SetColor(Color::white()).Box({0, 0.45f, 0}, {1, 0.1f, 1});
+    b.SetColor(H(0xe8604f)).Box({-0.56f, 0.43f, 0}, {0.12f, 0.04f, 0.9f});
+    Storeys(b, 0, 1, 0.5f, 1.0f, 2, 0.45f);
     return b.Build("Shop");
 }
 
 MeshHandle Stepped() {
     MeshBuilder b;
-    b.SetColor(Color::white()).Box({0, 0.3f, 0}, {1, 0.6f, 1});
-    b.Box({0.1f, 0.8f, 0}, {0.7f, 0.4f, 0.7f});
-    b.SetColor(kGlass);
-    b.Box({0, 0.2f, 0}, {1.02f, 0.07f, 1.02f});
-    b.Box({0, 0.42f, 0}, {1.02f, 0.07f, 1.02f});
-    b.Box({0.1f, 0.8f, 0}, {0.72f, 0.07f, 0.72f});
-    b.SetColor(H(0xe0ddd6)).Box({0, 0.6f, 0}, {1.04f, 0.02f, 1.04f});
-    b.Box({0.1f, 1.0f, 0}, {0.74f, 0.02f, 0.74f});
+    Storeys(b, 0, 1, 0.0f, 0.6f, 3, 0.35f);
+    Storeys(b, 0.1f, 0.7f, 0.6f, 1.0f, 2, 0.35f);
     return b.Build("Stepped");
 }
 
@@ -237,21 +240,21 @@ MeshHandle Broadleaf() {
 
 // ---- night city --------------------------------------------------------------------------------------
 
+// The night tower comes in two meshes that fit together: the dark walls, and the lit windows between
+// them, which glow with their own material.
 MeshHandle NeonTower() {
     MeshBuilder b;
-    b.SetColor(Color::white()).Box({0, 0.5f, 0}, {1, 1, 1});
-    b.SetColor(H(0x555070)).Box({0, 1.0f, 0}, {1.04f, 0.02f, 1.04f});
+    const float storey = 0.1f;
+    for (int i = 0; i < 10; ++i)
+        b.SetColor(Color::white()).Box({0, storey * (static_cast<float>(i) + 0.3f), 0}, {1, storey * 0.6f, 1});
     return b.Build("NeonTower");
 }
 
 MeshHandle NeonWindows() {
     MeshBuilder b;
-    b.SetColor(Color::white());
+    const float storey = 0.1f;
     for (int i = 0; i < 10; ++i)
-        b.Box({0, 0.1f + 0.088f * static_cast<float>(i), 0}, {1.02f, 0.022f, 1.02f});
-    for (float x : {-0.5f, 0.5f})
-        for (float z : {-0.5f, 0.5f})
-            b.Box({x, 0.5f, z}, {0.035f, 1.0f, 0.035f});
+        b.SetColor(Color::white()).Box({0, storey * (static_cast<float>(i) + 0.8f), 0}, {1, storey * 0.4f, 1});
     return b.Build("NeonWindows");
 }
 

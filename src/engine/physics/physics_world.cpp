@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <functional>
 
@@ -377,7 +375,6 @@ void PhysicsWorld::FindPairs() {
                 if (sortedLow_[k] > to) break;
                 Test(s, sorted_[k]);
             }
-            if (getenv("PDBG")) fprintf(stderr, "large %zu reach %f axis %d\n", large_.size(), reach_, axis_);
             for (uint32_t j : large_)
                 Test(s, j);
         }

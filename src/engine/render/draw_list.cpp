@@ -155,6 +155,9 @@ void DrawList::Build(const World& world, int width, int height) {
     const float tanY = view_.tanHalfFovY, tanX = tanY * view_.aspect;
     const float normX = std::sqrt(1.0f + tanX * tanX), normY = std::sqrt(1.0f + tanY * tanY);
     const float bendAbs = std::fabs(env_.bendDown) + std::fabs(env_.bendSide);
+    // Past the end of linear fog a thing is drawn in the fog colour, which is the horizon's: leave it out.
+    const float cullDepth = env_.fog && env_.fogMode == FogMode::Linear ? std::min(view_.farPlane, env_.fogEnd)
+                                                                        : view_.farPlane;
 
     for (MeshRenderer* r : RenderLists::renderers()) {
         if (r->gameObject()->world() != &world) continue;
@@ -175,7 +178,7 @@ void DrawList::Build(const World& world, int width, int height) {
         float vy = v[1] * c.x + v[5] * c.y + v[9] * c.z + v[13];
         float vz = v[2] * c.x + v[6] * c.y + v[10] * c.z + v[14];
         float depth = -vz;
-        if (depth + radius < view_.nearPlane || depth - radius > view_.farPlane) {
+        if (depth + radius < view_.nearPlane || depth - radius > cullDepth) {
             ++culled_;
             continue;
         }

@@ -68,7 +68,7 @@ public:
     const std::vector<DrawItem>& items() const { return items_; }
     const std::vector<DrawBatch>& batches() const { return batches_; }
     size_t opaqueCount() const { return opaqueCount_; }
-    /// Renderers left out this frame because they lie outside the view.
+    /// Renderers left out this frame because they lie outside the view or wholly beyond linear fog's end.
     size_t culledCount() const { return culled_; }
 
 private:

@@ -2,6 +2,7 @@
 // in the vertex shader, a sky gradient filled in behind the world.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -128,6 +129,8 @@ void main() {
 )";
 
 constexpr int kSkyCols = 8, kSkyRows = 24;
+constexpr float kSkyFade = 0.5f;  // elevation (sine) where the horizon colour has turned into the top one
+constexpr float kSkyCut = 0.06f;  // ... and below the horizon, into the bottom one
 struct SkyVertex {
     float x, y;
     uint32_t color;
@@ -317,7 +320,9 @@ public:
 
         glViewport(0, 0, width > 0 ? width : 1, height > 0 ? height : 1);
         glDepthMask(GL_TRUE);
-        Color bg = env.sky ? env.skyHorizon : env.background;
+        // Below the horizon the sky is one colour, so the clear paints it and the sky's grid is drawn only
+        // where its gradient is.
+        Color bg = env.sky ? env.skyBottom : env.background;
         glClearColor(bg.r, bg.g, bg.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (!view.valid) return;
@@ -512,18 +517,21 @@ private:
 
     void DrawSky(const ViewParams& v, const Environment& e) {
         const float tx = v.tanHalfFovY * v.aspect, ty = v.tanHalfFovY;
+        int firstRow = -1;  // the lowest band of the grid that reaches above the cut
         for (int r = 0; r <= kSkyRows; ++r) {
             float ny = -1.0f + 2.0f * static_cast<float>(r) / kSkyRows;
             for (int c = 0; c <= kSkyCols; ++c) {
                 float nx = -1.0f + 2.0f * static_cast<float>(c) / kSkyCols;
                 Vector3 dir = v.forward + v.right * (nx * tx) + v.up * (ny * ty);
                 float up = dir.normalized().y;
-                Color col = up >= 0 ? Color::Lerp(e.skyHorizon, e.skyTop, SmoothStep01(0.5f, up))
-                                    : Color::Lerp(e.skyHorizon, e.skyBottom, SmoothStep01(0.25f, -up));
+                Color col = up >= 0 ? Color::Lerp(e.skyHorizon, e.skyTop, SmoothStep01(kSkyFade, up))
+                                    : Color::Lerp(e.skyHorizon, e.skyBottom, SmoothStep01(kSkyCut, -up));
                 col.a = 1.0f;
                 skyGrid_[static_cast<size_t>(r * (kSkyCols + 1) + c)] = {nx, ny, PackColor(col)};
+                if (up > -kSkyCut && firstRow < 0) firstRow = std::max(r - 1, 0);
             }
         }
+        if (firstRow < 0 || firstRow >= kSkyRows) return;  // looking straight down: all of it is below
         glUseProgram(sky_);
         current_ = nullptr;
         glDepthMask(GL_FALSE);
@@ -531,7 +539,9 @@ private:
         glBindVertexArray(skyVao_);
         glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
         glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(skyGrid_), skyGrid_.data());
-        glDrawElements(GL_TRIANGLES, kSkyRows * kSkyCols * 6, GL_UNSIGNED_SHORT, nullptr);
+        const int quads = (kSkyRows - firstRow) * kSkyCols;
+        glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<size_t>(firstRow * kSkyCols * 6) * sizeof(uint16_t)));
         glDepthMask(GL_TRUE);
         ++stats_.drawCalls;
     }

@@ -56,6 +56,8 @@ public:
     const std::vector<Transform*>& children() const { return children_; }
     /// A child by name, or a descendant by a path of names separated by '/'; inactive ones included.
     Transform* Find(std::string_view path) const;
+    /// Room for n children, for containers that objects keep coming back to (pools, parked blocks).
+    void ReserveChildren(size_t n) { children_.reserve(n); }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }

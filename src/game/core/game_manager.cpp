@@ -141,12 +141,12 @@ void GameManager::CheckRecord() {
             if (HUD::instance) HUD::instance->OnNewRecord();
             brokenRecord = true;
         }
-        PlayerPrefs::SetFloat("RecordDistance", d);
+        SetRecordDistanceValue(d);
     } else if (!hasShownBanner && d >= t - lm->horizonDist) {
         int tutorial = PlayerPrefs::GetInt("ShowTutorial", 0);
         if ((tutorial == 0 && d >= 250.0f) || (tutorial == 1 && d >= 50.0f)) {
             hasShownBanner = true;
-            ++recordCelebrations;
+            StartRecordCelebration();
         }
     }
 }
@@ -162,11 +162,6 @@ void GameManager::PowerUpActive() {
 }
 void GameManager::SetCursorLocation(Transform* t) {
     OnCursorLocationChenge(t);
-}
-
-void GameManager::ClearFriendsThisRace() {
-    for (int& f : friendsRescuedThisRace)
-        f = 0;
 }
 
 }  // namespace bexo

@@ -68,11 +68,41 @@ public:
     int runsStarted = 0;         // fresh runs and restarts that reached play
     int runsEnded = 0;           // runs that ended: crashes not revived, and home from the pause screen
 
-    // ---- run counters and rewards ----------------------------------------------------------------
-    int creditMultiplier = 1;
+    // ---- run counters and rewards (game_manager_rewards.cpp) ----------------------------------------
+    float creditMultiplier = 1.0f;
     int creditsThisRace = 0;
     int collectedVorkan = 0, collectedTiko = 0, collectedBoost = 0, dodgeCount = 0;
-    int friendsRescuedThisRace[3] = {0, 0, 0};
+    int pelloRescuedThisRace = 0, niloRescuedThisRace = 0, zunaRescuedThisRace = 0;
+    Ref<GameObject> celebration;
+    Ref<Animator> animFriendRescued;
+    RoutineHandle friendRescuedHide;
+    // Books of the session, for the report: every credit awarded in runs, banked, and paid for revives.
+    int64_t creditsAwarded = 0, coinsBanked = 0, reviveCoinsPaid = 0;
+
+    static int TotalCredits();
+    static void SetTotalCredits(int v);
+    static int LifetimeCredits();
+    static void SetLifetimeCredits(int v);
+    static float RecordDistance();
+    static void SetRecordDistanceValue(float d);
+    static int TotalVillainKilled();
+    static void SetTotalVillainKilled(int v);
+    static int TotalFriendRescued();
+    static void SetTotalFriendRescued(int v);
+    int CreditsThisRace() const { return creditsThisRace; }
+    static int DodgeCount() { return instance ? instance->dodgeCount : 0; }
+
+    static void AwardCredits(int credit);
+    static void SetCreditMultiplier(float m);
+    static void FriendRescued(int friendIndex);
+    void ResetThisRaceFriendCount();
+    /// Pays the revive price `price`: from the balance when it covers it, otherwise the run's coins first.
+    void DeductReviveCost(int price);
+    void SetRecordDistance();
+    /// Adds the run's coins to the balance (and, unless leaving from the pause screen, to the lifetime).
+    void BankRunCredits(bool lifetimeToo);
+    void StartRecordCelebration();
+    void ReturnCelebration();
 
     // ---- difficulty ------------------------------------------------------------------------------
     int playerID = 0;
@@ -214,7 +244,8 @@ private:
     Routine CountDownVoice();
     Routine DifficultyTicker();
     void CheckRecord();
-    void ClearFriendsThisRace();
+    void ClearFriendsThisRace() { ResetThisRaceFriendCount(); }
+    Routine HideFriendRescuedLater();
 };
 
 }  // namespace bexo

@@ -11,6 +11,7 @@
 #include "game/track/level_manager.h"
 #include "game/ui/hud.h"
 #include "game/ui/menu_system.h"
+#include "game/ui/restart_menu.h"
 
 namespace bexo {
 
@@ -86,6 +87,7 @@ void GameManager::RestartGame() {
         b->ShowBoosts();
         Invoke(&GameManager::HideBoosts, 3.5f);
     }
+    if (ReviveCoinCost* cost = ReviveCoinCost::instance) cost->ResetAmount();
     if (VillainManager* v = VillainManager::instance) {
         v->BexoDefeated();
         v->ResetCurrentVillainDistance();
@@ -132,7 +134,7 @@ void GameManager::GamePauseHome() {
     isRevived = false;
     justLaunch = 1;
     isPowersActive = false;
-    PlayerPrefs::SetInt("TotalCredits", PlayerPrefs::GetInt("TotalCredits", 0) + creditsThisRace);
+    BankRunCredits(false);
     PowerupManager::CancelAll();
     if (PlayerControl* p = player.get()) p->Reset();
     if (LevelManager* lm = levelManager.get()) lm->Reset();

@@ -31,8 +31,7 @@ void GameManager::OnEnterStateMenus() {
     difficulty = playerID;
     Time::SetTimeScale(1.0f);
     OnGameMenus();
-    if (GameObject* c = newRecordCelebrationObject.get(); c && c->activeInHierarchy())
-        ResetObject(c, ObjectType::POWERUP);
+    ReturnCelebration();
     if (MenuSystem* ms = menuSystem.get()) {
         if (willShowDaySelection) {
             ms->ShowScreen(mainMenu.get(), 0.5f);
@@ -192,6 +191,10 @@ void GameManager::HideCountDown() {
         a->Play("Base Layer.New State");
         a->gameObject()->SetActive(false);
     }
+    if (gm->animFriendRescued) {
+        gm->StopCoroutine(gm->friendRescuedHide);
+        gm->friendRescuedHide = gm->StartCoroutine(gm->HideFriendRescuedLater());
+    }
 }
 
 // ---- pause --------------------------------------------------------------------------------------
@@ -285,8 +288,7 @@ void GameManager::OnShowStorePressed() {
             items->gameObject()->SetActive(true);
     }
     OnGameMenus();
-    if (GameObject* c = newRecordCelebrationObject.get(); c && c->activeInHierarchy())
-        ResetObject(c, ObjectType::POWERUP);
+    ReturnCelebration();
     state = GameState::InMenus;
 }
 

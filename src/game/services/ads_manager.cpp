@@ -1,0 +1,25 @@
+#include "game/services/ads_manager.h"
+
+#include "game/track/level_manager.h"
+
+namespace bexo {
+
+AdsManager* AdsManager::instance = nullptr;
+
+void AdsManager::ShowRewardedVideo(const std::string& reward) {
+    StartCoroutine(PlayVideo(reward));
+}
+
+Routine AdsManager::PlayVideo(std::string reward) {
+    ++videosShown;
+    co_await WaitForSecondsRealtime(videoSeconds);
+    Grant(reward);
+}
+
+void AdsManager::Grant(const std::string& reward) {
+    if (reward == "REVIVE") {
+        if (LevelManager* lm = LevelManager::instance) lm->OnWatchAdFinished(0);
+    }
+}
+
+}  // namespace bexo

@@ -1,0 +1,31 @@
+// The advertising layer as the game sees it. This desktop build has no ad network: a rewarded video
+// "plays" for its length and then grants its reward, an interstitial is counted and skipped.
+#pragma once
+
+#include <string>
+
+#include "engine/scene/scene.h"
+
+namespace bexo {
+
+class AdsManager : public Component {
+public:
+    static AdsManager* instance;
+    float videoSeconds = 1.0f;  // real seconds a stand-in video takes
+    int interstitialsAsked = 0;
+    int videosShown = 0;
+
+    void Awake() override { instance = this; }
+    void OnDestroy() override {
+        if (instance == this) instance = nullptr;
+    }
+    /// Plays a rewarded video and grants `reward` ("REVIVE", ...) when it ends.
+    void ShowRewardedVideo(const std::string& reward);
+    void ShowInterstitial() { ++interstitialsAsked; }
+
+private:
+    Routine PlayVideo(std::string reward);
+    void Grant(const std::string& reward);
+};
+
+}  // namespace bexo
