@@ -27,9 +27,8 @@ uint32_t Low(uint64_t k) {
 uint32_t High(uint64_t k) {
     return static_cast<uint32_t>(k);
 }
-bool ByObject(const std::pair<const GameObject*, int32_t>& a,
-              const std::pair<const GameObject*, int32_t>& b) {
-    return std::less<const GameObject*>()(a.first, b.first);
+uint32_t LayerOf(const Collider* c) {
+    return static_cast<uint32_t>(c->gameObject()->layer) & 31u;
 }
 }  // namespace
 
@@ -42,7 +41,6 @@ PhysicsWorld::PhysicsWorld() {
     bodyObjects_.reserve(64);
     riders_.reserve(256);
     sorted_.reserve(1024);
-    sortedLow_.reserve(1024);
     large_.reserve(64);
     pairs_.reserve(512);
     found_.reserve(512);
@@ -169,6 +167,13 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
         ignore_[ua] &= ~(1u << ub);
         ignore_[ub] &= ~(1u << ua);
     }
+    anyIgnored_ = false;
+    for (uint32_t bits : ignore_)
+        anyIgnored_ |= bits != 0;
+}
+
+bool PhysicsWorld::Ignored(const Collider* a, const Collider* b) const {
+    return anyIgnored_ && Ignored(LayerOf(a), LayerOf(b));
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
@@ -240,27 +245,34 @@ void PhysicsWorld::Integrate(float dt) {
     }
 }
 
-int32_t PhysicsWorld::BodyOf(const Transform* t) const {
-    for (; t; t = t->parent()) {
-        std::pair<const GameObject*, int32_t> key{t->gameObject(), 0};
-        auto it = std::lower_bound(bodyObjects_.begin(), bodyObjects_.end(), key, ByObject);
-        if (it != bodyObjects_.end() && it->first == key.first) return it->second;
+bool PhysicsWorld::HasOwnBody(const GameObject* go) const {
+    return std::binary_search(bodyObjects_.begin(), bodyObjects_.end(), go, std::less<const GameObject*>());
+}
+
+void PhysicsWorld::Ride(const Transform* t, int32_t body) {
+    for (const auto& c : t->gameObject()->components()) {
+        auto* collider = dynamic_cast<Collider*>(c.get());
+        if (!collider || collider->slot_.world != this) continue;
+        Entry& e = slots_[collider->slot_.index];
+        if (e.body < 0) riders_.push_back(collider->slot_.index);
+        e.body = body;
     }
-    return -1;
+    for (const Transform* child : t->children())
+        if (!HasOwnBody(child->gameObject())) Ride(child, body);  // a nearer body takes over below it
 }
 
 void PhysicsWorld::Refresh() {
     if (bodiesChanged_) {
         bodyObjects_.clear();
-        for (size_t i = 0; i < bodies_.size(); ++i)
-            bodyObjects_.push_back({bodies_[i]->gameObject(), static_cast<int32_t>(i)});
-        std::sort(bodyObjects_.begin(), bodyObjects_.end(), ByObject);
+        for (Rigidbody* rb : bodies_)
+            bodyObjects_.push_back(rb->gameObject());
+        std::sort(bodyObjects_.begin(), bodyObjects_.end(), std::less<const GameObject*>());
         bodiesChanged_ = false;
     }
-    riders_.clear();
     centerSum_ = centerSquares_ = extentSum_ = Vector3{};
     for (uint32_t s = 0; s < slots_.size(); ++s) {
         Entry& e = slots_[s];
+        e.body = -1;
         if (!e.collider) continue;
         const Collider* c = e.collider;
         e.shape = c->worldShape();
@@ -270,12 +282,13 @@ void PhysicsWorld::Refresh() {
         centerSum_ += mid;
         centerSquares_ += Vector3::Scale(mid, mid);
         extentSum_ += b.size();
-        e.layer = static_cast<uint32_t>(c->gameObject()->layer) & 31u;
         e.trigger = c->isTrigger;
-        // Found again every step: re-parenting has no hook, and the walk is short.
-        e.body = bodyObjects_.empty() ? -1 : BodyOf(c->transform());
-        if (e.body >= 0) riders_.push_back(s);
     }
+    // Found again every step, downwards from the few bodies rather than upwards from every collider:
+    // re-parenting has no hook.
+    riders_.clear();
+    for (size_t i = 0; i < bodies_.size(); ++i)
+        Ride(bodies_[i]->transform(), static_cast<int32_t>(i));
 }
 
 void PhysicsWorld::Sort() {
@@ -296,61 +309,55 @@ void PhysicsWorld::Sort() {
     const int ax = axis_;
     const float longest = 4.0f * extentSum_[ax] / count;
 
-    // Last step's order first, then newcomers at the end.
+    // Last step's order first, then newcomers at the end; the low ends are taken afresh.
     ++step_;
     large_.clear();
+    reach_ = 0;
     size_t w = 0;
-    for (size_t r = 0; r < sorted_.size(); ++r) {
-        uint32_t s = sorted_[r];
+    auto keep = [&](uint32_t s) {
         Entry& e = slots_[s];
-        if (!e.collider || e.sortedStep == step_) continue;
         e.sortedStep = step_;
-        sorted_[w++] = s;
+        const float low = bounds_[s].min[ax], extent = bounds_[s].max[ax] - low;
+        if (extent > longest) {
+            large_.push_back(s);
+            return;
+        }
+        if (extent > reach_) reach_ = extent;            // false for NaN, which no test passes anyway
+        sorted_[w++] = {low == low ? low : FLT_MAX, s};  // a broken transform must not break the ordering
+    };
+    const size_t kept = sorted_.size();
+    for (size_t r = 0; r < kept; ++r) {
+        uint32_t s = sorted_[r].slot;
+        if (slots_[s].collider && slots_[s].sortedStep != step_) keep(s);
     }
     sorted_.resize(w);
     for (uint32_t s = 0; s < slots_.size(); ++s)
-        if (slots_[s].collider && slots_[s].sortedStep != step_) sorted_.push_back(s);
-    w = 0;
-    reach_ = 0;
-    for (size_t r = 0; r < sorted_.size(); ++r) {
-        uint32_t s = sorted_[r];
-        float extent = bounds_[s].max[ax] - bounds_[s].min[ax];
-        if (extent > longest) {
-            large_.push_back(s);
-        } else {
-            sorted_[w++] = s;
-            if (extent > reach_) reach_ = extent;  // false for NaN, which no test passes anyway
+        if (slots_[s].collider && slots_[s].sortedStep != step_) {
+            sorted_.push_back({});
+            keep(s);
         }
-    }
-    sorted_.resize(w);
+    sorted_.resize(w);  // a newcomer that stood aside left its place unused
 
-    auto low = [this, ax](uint32_t s) {
-        float v = bounds_[s].min[ax];
-        return v == v ? v : FLT_MAX;  // a broken transform must not break the ordering
-    };
     // Things move little between steps, so insertion sort does almost nothing; a big shuffle (an axis
     // change, a pool respawning a lot at once) falls back to a full sort.
     size_t moves = 0;
     const size_t budget = 8 * sorted_.size() + 64;
     bool shuffled = false;
     for (size_t i = 1; i < sorted_.size() && !shuffled; ++i) {
-        uint32_t s = sorted_[i];
-        float key = low(s);
+        const Swept x = sorted_[i];
         size_t j = i;
-        for (; j > 0 && low(sorted_[j - 1]) > key; --j) {
+        for (; j > 0 && sorted_[j - 1].low > x.low; --j) {
             sorted_[j] = sorted_[j - 1];
             if (++moves > budget) {
                 shuffled = true;
                 break;
             }
         }
-        sorted_[j] = s;
+        sorted_[j] = x;
     }
     if (shuffled)
-        std::sort(sorted_.begin(), sorted_.end(), [&low](uint32_t a, uint32_t b) { return low(a) < low(b); });
-    sortedLow_.clear();
-    for (uint32_t s : sorted_)
-        sortedLow_.push_back(low(s));
+        std::sort(sorted_.begin(), sorted_.end(),
+                  [](const Swept& a, const Swept& b) { return a.low < b.low; });
 }
 
 void PhysicsWorld::Test(uint32_t s, uint32_t j) {
@@ -358,7 +365,7 @@ void PhysicsWorld::Test(uint32_t s, uint32_t j) {
     const Entry& a = slots_[s];
     const Entry& b = slots_[j];
     if (!a.trigger && !b.trigger) return;
-    if (a.body == b.body || Ignored(a.layer, b.layer)) return;
+    if (a.body == b.body || Ignored(a.collider, b.collider)) return;
     if (Overlap(a.shape, b.shape)) found_.push_back(PairKey(s, j));
 }
 
@@ -370,11 +377,10 @@ void PhysicsWorld::FindPairs() {
         const int ax = axis_;
         for (uint32_t s : riders_) {
             const float from = bounds_[s].min[ax] - reach_, to = bounds_[s].max[ax];
-            auto first = std::lower_bound(sortedLow_.begin(), sortedLow_.end(), from);
-            for (size_t k = static_cast<size_t>(first - sortedLow_.begin()); k < sortedLow_.size(); ++k) {
-                if (sortedLow_[k] > to) break;
-                Test(s, sorted_[k]);
-            }
+            auto first = std::lower_bound(sorted_.begin(), sorted_.end(), from,
+                                          [](const Swept& a, float v) { return a.low < v; });
+            for (auto k = first; k != sorted_.end() && k->low <= to; ++k)
+                Test(s, k->slot);
             for (uint32_t j : large_)
                 Test(s, j);
         }

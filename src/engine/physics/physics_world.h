@@ -55,8 +55,7 @@ private:
         Collider* collider = nullptr;  // null: a free slot
         ObjectId id;
         Shape shape;
-        int32_t body = -1;  // index in bodies_ as of the last step
-        uint32_t layer = 0;
+        int32_t body = -1;        // index in bodies_ as of the last step
         uint32_t sortedStep = 0;  // the step that last put it in sorted_
         bool trigger = false;
     };
@@ -75,7 +74,8 @@ private:
 
     void Integrate(float dt);
     void Refresh();
-    int32_t BodyOf(const Transform* t) const;
+    bool HasOwnBody(const GameObject* go) const;
+    void Ride(const Transform* t, int32_t body);
     void Sort();
     void FindPairs();
     void Test(uint32_t s, uint32_t j);
@@ -87,18 +87,22 @@ private:
     void Remove(Collider* c, bool notify);
     void RemoveBody(Rigidbody* rb);
     bool Ignored(uint32_t a, uint32_t b) const { return (ignore_[a & 31] >> (b & 31)) & 1u; }
+    bool Ignored(const Collider* a, const Collider* b) const;
 
     std::vector<Entry> slots_;
     std::vector<Bounds> bounds_;  // per slot, kept apart so the broad phase scans memory densely
     std::vector<uint32_t> freeSlots_;
     std::vector<Rigidbody*> bodies_;
-    std::vector<std::pair<const GameObject*, int32_t>> bodyObjects_;  // sorted, for the upward walk
+    std::vector<const GameObject*> bodyObjects_;  // sorted, to tell where one body's riders end
     bool bodiesChanged_ = true;
     std::vector<uint32_t> riders_;  // slots of colliders on a body, this step
     // Sweep along the axis the colliders spread most: slots by the low end of their bounds on it, kept
     // from step to step so that re-sorting is nearly free. Colliders much longer than the rest stand aside.
-    std::vector<uint32_t> sorted_;
-    std::vector<float> sortedLow_;
+    struct Swept {
+        float low;
+        uint32_t slot;
+    };
+    std::vector<Swept> sorted_;
     std::vector<uint32_t> large_;
     int axis_ = 2;
     float reach_ = 0;  // longest extent on the axis among the sorted
@@ -110,6 +114,7 @@ private:
     std::vector<Event> events_;
     std::vector<Leaving> leaving_;
     uint32_t ignore_[32] = {};
+    bool anyIgnored_ = false;
     bool silent_ = false;
 };
 

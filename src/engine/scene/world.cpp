@@ -31,6 +31,7 @@ World::World() : physics_(std::make_unique<PhysicsWorld>()), previous_(currentWo
 
 World::~World() {
     tearingDown_ = true;
+    physics_->BeginTeardown();  // objects going away now tell nobody that they left
     // Objects go first, while the schedulers they cancel from still exist.
     while (!roots_.empty())
         DestroyNow(roots_.back()->gameObject());

@@ -85,7 +85,10 @@ bool PrepareDataDir(const std::filesystem::path& dir, std::string* error) {
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string* error) {
     const std::filesystem::path dir = file.parent_path();
     // Same folder as the target so the rename cannot cross filesystems; hidden so nobody mistakes it.
-    std::string pattern = (dir / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
+    std::string tempName = ".";
+    tempName += file.filename().string();
+    tempName += ".tmp-XXXXXX";
+    std::string pattern = (dir / tempName).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
