@@ -1,11 +1,14 @@
-// Frame times of the road as the player sees it: ten blocks ahead, the hero weaving, the road streaming
-// toward him, drawn by the OpenGL backend in a real window. Prints start-up time, median and 99th
-// percentile frame time and heap allocations per frame; can save a screenshot.
+// Frame times of the road as the player sees it: eleven blocks laid out ahead, the hero weaving, the road
+// streaming toward him, drawn by the OpenGL backend in a real window as fast as it will go. Prints the
+// start-up time, median and 99th percentile frame times, processor time and heap allocations per
+// frame; can save a screenshot.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" taskset -c 0,1 env LP_NUM_THREADS=2 ./bench_render
 //   ./bench_render --theme 3 --screenshot night.png --shot-after 2
 #include <epoxy/gl.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,8 +17,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 #include "app/alloc_counter.h"
@@ -74,7 +75,8 @@ public:
         float t = Time::time();
         float x = 1.2f * std::sin(t * 0.8f);
         transform()->SetLocalPosition({x, 0.0f, 0.0f});
-        transform()->SetLocalRotation(Quaternion::Euler(0, 8.0f * std::cos(t * 0.8f), -10.0f * std::cos(t * 0.8f)));
+        transform()->SetLocalRotation(
+            Quaternion::Euler(0, 8.0f * std::cos(t * 0.8f), -10.0f * std::cos(t * 0.8f)));
         if (rig) rig->SetLocalPosition({x * 0.6f, 0.0f, 0.0f});
     }
 };
@@ -82,15 +84,23 @@ public:
 struct Args {
     int theme = -1;  // -1: every theme in turn along the road
     double seconds = 8.0;
+    int frames = 0;  // stop after this many frames instead (for instruction counts under valgrind)
     int width = 1280, height = 720;
     int blocks = 11;
+    float curve = 0.01f;  // "_CurveStrength", as the game's curver sets it
+    float fogEnd = 0.0f;  // 0: the theme's own; larger shows (and draws) more of the road
+    bool sky = true;      // the sky's gradient; without it the sky is the clear colour
+    bool hero = true;
+    std::string keep;    // draw only the scenery parts of this name ("Road", "Building"...)
+    bool probe = false;  // add a stand-in for the toolchain's probe: 200 road tiles and 1800 boxes
     std::string screenshot;
-    double shotAfter = 1.5;
-    float curve = 0.01f;
-    bool sky = true, fog = true, hero = true, finish = true;
-    std::string keep;  // only the scenery parts of this name
-    int wall = 0;
+    double shotAfter = 1.5;  // seconds of game time
 };
+
+const char* const kUsage =
+    "usage: bench_render [--theme 0..3] [--seconds S | --frames N] [--size WxH] [--blocks N]\n"
+    "                    [--curve C] [--fog-end D] [--no-sky] [--no-hero] [--keep PART] [--probe]\n"
+    "                    [--screenshot FILE.png [--shot-after S]]\n";
 
 bool Parse(int argc, char** argv, Args& a) {
     for (int i = 1; i < argc; ++i) {
@@ -101,33 +111,30 @@ bool Parse(int argc, char** argv, Args& a) {
             a.theme = std::atoi(v);
         else if (k == "--seconds" && (v = next()))
             a.seconds = std::atof(v);
+        else if (k == "--frames" && (v = next()))
+            a.frames = std::atoi(v);
         else if (k == "--size" && (v = next()))
             std::sscanf(v, "%dx%d", &a.width, &a.height);
         else if (k == "--blocks" && (v = next()))
             a.blocks = std::max(0, std::atoi(v));
+        else if (k == "--curve" && (v = next()))
+            a.curve = static_cast<float>(std::atof(v));
+        else if (k == "--fog-end" && (v = next()))
+            a.fogEnd = static_cast<float>(std::atof(v));
+        else if (k == "--no-sky")
+            a.sky = false;
+        else if (k == "--no-hero")
+            a.hero = false;
+        else if (k == "--keep" && (v = next()))
+            a.keep = v;
+        else if (k == "--probe")
+            a.probe = true;
         else if (k == "--screenshot" && (v = next()))
             a.screenshot = v;
         else if (k == "--shot-after" && (v = next()))
             a.shotAfter = std::atof(v);
-        else if (k == "--no-sky")
-            a.sky = false;
-        else if (k == "--wall" && (v = next()))
-            a.wall = std::atoi(v);
-        else if (k == "--keep" && (v = next()))
-            a.keep = v;
-        else if (k == "--no-hero")
-            a.hero = false;
-        else if (k == "--no-finish")
-            a.finish = false;
-        else if (k == "--no-fog")
-            a.fog = false;
-        else if (k == "--curve" && (v = next()))
-            a.curve = static_cast<float>(std::atof(v));
         else {
-            std::fprintf(stderr,
-                         "usage: bench_render [--theme 0..3] [--seconds S] [--size WxH] [--blocks N] [--curve C]\n"
-                         "                    [--no-sky] [--no-fog]\n"
-                         "                    [--screenshot FILE.png [--shot-after S]]\n");
+            std::fputs(kUsage, stderr);
             return false;
         }
     }
@@ -147,22 +154,49 @@ void BuildScene(World& world, const Args& args) {
                 if (part->gameObject()->name != args.keep) part->gameObject()->SetActive(false);
         scroll->blocks.emplace_back(block->transform());
     }
-    for (int i = 0; i < args.wall; ++i) {
+    if (args.probe) {
         MeshBuilder b;
-        b.SetColor(Color(0.8f, 0.3f, 0.3f)).Box({0, 0, 0}, {400, 400, 1});
-        GameObject* wall = world.CreateObject("Wall");
-        wall->AddComponent<MeshFilter>(b.Build("Wall"));
-        wall->AddComponent<MeshRenderer>(std::make_shared<Material>());
-        wall->transform()->SetLocalPosition({0, 0, (args.wall > 0 ? 70.0f : 0.0f) + 10.0f * static_cast<float>(i)});
+        auto tile = b.SetColor(Color(0.35f, 0.35f, 0.38f)).Plane({0, 0, 0}, 5.0f, 2.5f, 1, 1).Build("Tile");
+        auto box = b.SetColor(Color(0.8f, 0.4f, 0.2f)).Box({0, 0.5f, 0}, {1, 1, 1}).Build("Box");
+        auto mat = std::make_shared<Material>();
+        GameObject* root = world.CreateObject("Probe");
+        auto* scroll = root->AddComponent<Scroll>();
+        uint32_t seed = 12345;
+        auto rnd = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / 16777216.0f;
+        };
+        for (int i = 0; i < 10; ++i) {
+            GameObject* block = world.CreateObject("Block", root->transform());
+            block->transform()->SetLocalPosition({0, 0, look::kBlockSize * static_cast<float>(i - 1)});
+            scroll->blocks.emplace_back(block->transform());
+            for (int t = 0; t < 20; ++t) {
+                GameObject* go = world.CreateObject("Tile", block->transform());
+                go->transform()->SetLocalPosition({0, 0, 1.25f + 1.75f * static_cast<float>(t)});
+                go->AddComponent<MeshFilter>(tile);
+                go->AddComponent<MeshRenderer>(mat);
+            }
+            for (int k = 0; k < 180; ++k) {
+                GameObject* go = world.CreateObject("Box", block->transform());
+                float s = 0.3f + 0.4f * rnd();
+                go->transform()->SetLocalPosition({-2.5f + 5.0f * rnd(), 0, look::kBlockSize * rnd()});
+                go->transform()->SetLocalScale({s, s, s});
+                go->AddComponent<MeshFilter>(box);
+                go->AddComponent<MeshRenderer>(mat);
+            }
+        }
     }
     GameObject* player = world.CreateObject("Player");
-    if (args.hero) look::BuildHero(player->transform());
+    if (args.hero) {
+        look::BuildHero(player->transform());
+        look::BuildHeroShadow(player->transform());
+    }
     GameObject* cam = look::BuildCameraRig();
     player->AddComponent<Weave>()->rig = cam->transform()->parent()->parent();
     GameObject* atmosphere = look::BuildAtmosphere(static_cast<look::Theme>(std::max(args.theme, 0)));
     auto* settings = atmosphere->GetComponent<RenderSettings>();
     if (!args.sky) settings->skybox = nullptr;
-    settings->fog = args.fog;
+    if (args.fogEnd > 0) settings->fogEndDistance = args.fogEnd;
     Shader::SetGlobalFloat(ShaderId::CurveStrength, args.curve);
 }
 
@@ -197,17 +231,19 @@ int main(int argc, char** argv) {
     double age = ProcessAge();
 
     std::vector<double> frames;
-    frames.reserve(static_cast<size_t>(args.seconds * 2000) + 16);
+    frames.reserve(args.frames > 0 ? static_cast<size_t>(args.frames)
+                                   : static_cast<size_t>(args.seconds * 3000) + 16);
     auto last = std::chrono::steady_clock::now();
     const auto begin = last;
     const double cpuBegin = CpuSeconds();
     double simulated = 0;
-    bool shotTaken = false;
+    bool shotTaken = false, quit = false;
     uint64_t allocs = 0, allocFrames = 0;
-    while (std::chrono::duration<double>(last - begin).count() < args.seconds) {
+    while (!quit && (args.frames > 0 ? static_cast<int>(frames.size()) < args.frames
+                                     : std::chrono::duration<double>(last - begin).count() < args.seconds)) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
-            if (e.type == SDL_QUIT) args.seconds = 0;
+            if (e.type == SDL_QUIT) quit = true;
         window.PixelSize(w, h);
         const uint64_t allocAtStart = HeapAllocationCount();
         bool shotFrame = false;
@@ -224,7 +260,7 @@ int main(int argc, char** argv) {
                 std::printf("screenshot %s (%dx%d)\n", args.screenshot.c_str(), sw, sh);
         }
         window.Swap();
-        if (args.finish) glFinish();
+        glFinish();  // the frame is on screen when its time is taken
         auto now = std::chrono::steady_clock::now();
         frames.push_back(std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
@@ -235,19 +271,23 @@ int main(int argc, char** argv) {
         }
     }
 
-    const double cpuPerFrame = (CpuSeconds() - cpuBegin) * 1000.0 / static_cast<double>(std::max<size_t>(frames.size(), 1));
+    const double cpuPerFrame =
+        (CpuSeconds() - cpuBegin) * 1000.0 / static_cast<double>(std::max<size_t>(frames.size(), 1));
     std::vector<double> sorted(frames.begin() + std::min<size_t>(frames.size(), 10), frames.end());
     std::sort(sorted.begin(), sorted.end());
     auto pct = [&](double p) {
-        return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * sorted.size()))];
+        return sorted.empty() ? 0.0
+                              : sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * sorted.size()))];
     };
     const RenderStats& st = renderer->stats();
     std::printf("renderer      %s, %dx%d, %s\n", renderer->name(), w, h, window.videoDriver());
     std::printf("scene         %d blocks, %u items drawn, %u culled, %u draw calls, %llu triangles\n",
-                args.blocks, st.items, st.culled, st.drawCalls, static_cast<unsigned long long>(st.triangles));
-    std::printf("start-up      %.0f ms from main to first frame; process age then %.0f ms\n", startup * 1000.0,
-                age * 1000.0);
-    std::printf("frames        %zu in %.1f s\n", frames.size(), args.seconds);
+                args.blocks, st.items, st.culled, st.drawCalls,
+                static_cast<unsigned long long>(st.triangles));
+    std::printf("start-up      %.0f ms from main to first frame; process age then %.0f ms\n",
+                startup * 1000.0, age * 1000.0);
+    std::printf("frames        %zu in %.1f s\n", frames.size(),
+                std::chrono::duration<double>(last - begin).count());
     std::printf("frame time    median %.2f ms (%.0f fps), p99 %.2f ms (%.0f fps), worst %.2f ms\n", pct(0.5),
                 1000.0 / pct(0.5), pct(0.99), 1000.0 / pct(0.99), sorted.empty() ? 0.0 : sorted.back());
     std::printf("processor     %.2f ms of CPU time per frame, all threads of this process\n", cpuPerFrame);

@@ -88,10 +88,11 @@ class PoolTest : public bexo::testing::GameFixture {};
 TEST_F(PoolTest, LookupsAndReturnsFollowThePoolRules) {
     Transform* straight = gm().coinStraightPool.get();
     ASSERT_NE(straight, nullptr);
-    GameObject* c1 = world->CreateObject("CoinRow", straight);
     world->CreateObject("CoinRow", straight);
-    EXPECT_EQ(GameManager::GetObject(ObjectType::COIN_STRAIGHT), c1) << "taking does not detach";
-    EXPECT_EQ(GameManager::GetObject(ObjectType::COIN_STRAIGHT), c1);
+    world->CreateObject("CoinRow", straight);
+    GameObject* first = straight->GetChild(0)->gameObject();
+    EXPECT_EQ(GameManager::GetObject(ObjectType::COIN_STRAIGHT), first) << "taking does not detach";
+    EXPECT_EQ(GameManager::GetObject(ObjectType::COIN_STRAIGHT), first);
     EXPECT_EQ(GameManager::GetObject(ObjectType::OBSTACLE), nullptr) << "only coin kinds come first-come";
 
     GameObject* tpl = world->CreateObject("Helmet");

@@ -12,6 +12,7 @@
 #include "app/alloc_counter.h"
 #include "engine/audio/audio.h"
 #include "engine/storage/settings_store.h"
+#include "engine/ui/toggle.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/game_manager.h"
 #include "game/ui/menu_system.h"
@@ -363,5 +364,23 @@ TEST_F(SoundTest, SoundFxManagerFollowsTheSoundSetting) {
     PlayerPrefs::SetInt("Sound", 1);
     engine->SetActive(true);
     EXPECT_TRUE(hum->enabled());
+    PlayerPrefs::Bind(nullptr);
+}
+
+TEST_F(SoundTest, InitSoundToggleShowsTheStoredSettingWithoutFiringTheSwitch) {
+    PlayerPrefs::Bind(nullptr);
+    GameObject* screen = world.CreateObject("Settings");
+    screen->SetActive(false);
+    auto* toggle = screen->AddComponent<Toggle>();
+    int fired = 0;
+    toggle->onValueChanged.push_back([&](bool) { ++fired; });
+    screen->AddComponent<InitSoundToggle>()->toggle = toggle;
+    for (int stored : {0, 1, 7}) {
+        PlayerPrefs::SetInt("Sound", stored);
+        screen->SetActive(true);
+        EXPECT_EQ(toggle->isOn(), stored != 0) << stored;
+        screen->SetActive(false);
+    }
+    EXPECT_EQ(fired, 0) << "showing the setting must not switch the sound";
     PlayerPrefs::Bind(nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/input/input.h"
 #include "game/core/game_manager.h"
+#include "game/enemies/enemy_car_engine.h"
 #include "game/enemies/villain_manager.h"
 #include "game/player/player_control.h"
 #include "game/track/level_manager.h"
@@ -36,11 +37,12 @@ void Autopilot::Tick(World& w, double realSeconds) {
         maxDistance_ = lm->totalDistance;
 
     if (s != lastState_) {
-        if ((s == GameState::Playing || s == GameState::Boss) && lastState_ == GameState::AboutToPlay &&
-            crashAt_ < 0) {
-            // Until the road can hurt him, the hero's run ends by his own crash after a while.
-            crashAt_ = now_ + rng_.Range(20.0f, 90.0f);
+        if ((s == GameState::Playing || s == GameState::Boss) && lastState_ == GameState::AboutToPlay) {
             nextPause_ = now_ + rng_.Range(8.0f, 40.0f);
+            nextLapse_ = now_ + rng_.Range(10.0f, 50.0f);
+            tiredAt_ = now_ + rng_.Range(40.0f, 150.0f);
+            // Traffic seldom catches the autopilot yet; a run it survives ends by its own crash after a while.
+            crashAt_ = now_ + rng_.Range(20.0f, 90.0f);
             nextJump_ = now_ + rng_.Range(1.0f, 4.0f);
         }
         if (s == GameState::Dead) {
@@ -114,11 +116,6 @@ void Autopilot::Drive(World& w, float dt) {
     GameManager* gm = GameManager::instance;
     PlayerControl* p = PlayerControl::instance;
     if (!p) return;
-    if (crashAt_ >= 0 && now_ >= crashAt_) {
-        crashAt_ = -1.0;
-        p->Crash();
-        return;
-    }
     if (nextPause_ >= 0 && now_ >= nextPause_) {
         nextPause_ = now_ + rng_.Range(30.0f, 90.0f);
         resumeAt_ = now_ + rng_.Range(1.0f, 4.0f);
@@ -138,6 +135,28 @@ void Autopilot::Drive(World& w, float dt) {
         nextJump_ = now_ + (rng_.value() < 0.25f ? rng_.Range(0.2f, 0.5f) : rng_.Range(2.0f, 7.0f));
     }
     Steer(w, p->transform()->position().x, targetX_, dt);
+}
+
+float Autopilot::AvoidTraffic(float heroX, float wanted, float reach) const {
+    // Looks down the road like a player: of a handful of lines across it, take the one whose nearest car
+    // ahead is farthest, preferring the line wanted and then the one nearest the hero.
+    constexpr float kLookAhead = 45.0f, kHeroHalf = 0.15f, kMargin = 0.12f;
+    float best = wanted, bestScore = -1e9f;
+    for (int i = 0; i <= 8; ++i) {
+        float x = -reach + 2.0f * reach * static_cast<float>(i) / 8.0f;
+        float clear = kLookAhead;
+        for (EnemyCarEngine* car : EnemyCarEngine::Live()) {
+            EnemyCarEngine::Footprint f = car->GetFootprint();
+            if (f.z + f.halfLength < -0.5f || f.z - f.halfLength > kLookAhead) continue;
+            if (std::fabs(f.x - x) < f.halfWidth + kHeroHalf + kMargin) clear = std::min(clear, std::max(0.0f, f.z - f.halfLength));
+        }
+        float score = clear * 4.0f - std::fabs(x - wanted) * 0.5f - std::fabs(x - heroX) * 2.0f;
+        if (score > bestScore) {
+            bestScore = score;
+            best = x;
+        }
+    }
+    return best;
 }
 
 void Autopilot::Steer(World& w, float x, float target, float) {

@@ -25,6 +25,12 @@ void HeadlessReport::WriteJson(std::ostream& out) const {
     j["final_state"] = finalState;
     j["sounds_played"] = soundsPlayed;
     j["music_now"] = musicNow;
+    j["difficulty_max"] = difficultyMax;
+    j["patterns_laid"] = patternsLaid;
+    j["blocks_generated"] = blocksGenerated;
+    j["pool_objects_out"] = poolObjectsOut;
+    j["pool_objects_total"] = poolObjectsTotal;
+    j["pool_objects_lost"] = poolObjectsLost;
     out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }
 

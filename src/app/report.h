@@ -26,6 +26,12 @@ struct HeadlessReport {
     std::string finalState;
     std::map<std::string, uint64_t> soundsPlayed;
     std::string musicNow;
+    int difficultyMax = 0;
+    uint64_t patternsLaid = 0;
+    uint64_t blocksGenerated = 0;
+    std::map<std::string, int> poolObjectsOut;
+    std::map<std::string, int> poolObjectsTotal;
+    int poolObjectsLost = 0;
 
     void WriteJson(std::ostream& out) const;
     void WriteText(std::ostream& out) const;

@@ -12,6 +12,9 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "game/core/game_manager.h"
+#include "game/core/pool_ledger.h"
+#include "game/track/level_manager.h"
+#include "game/track/placement.h"
 
 namespace bexo {
 extern bool allocWatch;
@@ -61,6 +64,9 @@ int RunHeadless(const Options& o, std::ostream& out) {
     std::vector<float> frameUs;
     frameUs.reserve(frames);
     uint64_t steadyFrames = 0, steadyAllocations = 0;
+    int difficultyMax = 0;
+    PoolLedger ledger;
+    constexpr uint64_t kLedgerFrame = 30;  // pools are complete once the scene's first frames have run
     auto start = std::chrono::steady_clock::now();
     for (uint64_t f = 0; f < frames; ++f) {
         GameState before = GameManager::State();
@@ -74,6 +80,8 @@ int RunHeadless(const Options& o, std::ostream& out) {
         uint64_t allocs = HeapAllocationCount() - allocBefore;
         frameUs.push_back(static_cast<float>(std::chrono::duration<double, std::micro>(t1 - t0).count()));
         GameState after = GameManager::State();
+        if (f == kLedgerFrame) ledger.Register();
+        if (GameManager* gm = GameManager::instance) difficultyMax = std::max(difficultyMax, gm->difficulty);
         // A steady frame is one of a live run that neither begins nor ends a phase.
         bool live = before == after && (after == GameState::Playing || after == GameState::Boss);
         if (live && static_cast<double>(f) * kStep >= kWarmUpSeconds) {
@@ -104,6 +112,16 @@ int RunHeadless(const Options& o, std::ostream& out) {
         r.finalState = GameStateName(gm->state);
     }
     r.maxDistance = pilot.maxDistance();
+    r.difficultyMax = difficultyMax;
+    r.patternsLaid = PatternStats::Get().patternsLaid;
+    if (LevelManager* lm = LevelManager::instance)
+        r.blocksGenerated = static_cast<uint64_t>(lm->blocksGenerated);
+    for (int k = 0; k < kObjectTypeCount; ++k) {
+        PoolLedger::Counts c = ledger.Count(static_cast<ObjectType>(k));
+        r.poolObjectsOut[ObjectTypeName(static_cast<ObjectType>(k))] = c.out;
+        r.poolObjectsLost += c.lost;
+        r.poolObjectsTotal[ObjectTypeName(static_cast<ObjectType>(k))] = c.total;
+    }
     for (int s = 0; s < 6; ++s)
         if (pilot.statesSeen() & (1u << s))
             r.statesVisited.push_back(GameStateName(static_cast<GameState>(s)));

@@ -1,6 +1,8 @@
 #include "app/session.h"
 
 #include "content/main_scene.h"
+#include "content/patterns_assets.h"
+#include "game/track/difficulty_data.h"
 #include "engine/audio/audio.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/settings_store.h"
@@ -12,6 +14,12 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, bool wi
     std::filesystem::path dir =
         options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
     if (!PrepareDataDir(dir, error)) return nullptr;
+    DifficultyData::SetDataFolder(dir);
+    {
+        // A broken table in the game's own data stops the start with the file and field named.
+        content::PatternAssets check;
+        if (!content::LoadPatternAssets(content::AssetDataDir(), check, error)) return nullptr;
+    }
     std::unique_ptr<GameSession> s(new GameSession());
     s->settings_ = SettingsStore::Open(dir / kSettingsFileName, error);
     if (!s->settings_) return nullptr;

@@ -3,6 +3,10 @@
 #include <string>
 
 #include "content/hero.h"
+#include "content/hero_effects.h"
+#include "content/look/look.h"
+#include "content/patterns_content.h"
+#include "content/pickups_content.h"
 #include "engine/audio/audio_source.h"
 #include "engine/ui/canvas_group.h"
 #include "game/audio/sound_manager.h"
@@ -53,13 +57,9 @@ void BuildStartUp(World& w) {
     Make(w, "Scenery", gs->transform());
 }
 
-void BuildCameraRig(World& w) {
-    GameObject* rig = Make(w, "GvrMainX");
-    GameObject* head = Make(w, "Head", rig->transform());
-    GameObject* cam = Make(w, "Main Camera", head->transform());
-    cam->tag = "MainCamera";
-    cam->transform()->SetPosition({0.0f, 0.7f, -0.9f});
-    cam->transform()->SetRotation(Quaternion::Euler(15.0f, 0.0f, 0.0f));
+void BuildCameraRig(World&) {
+    GameObject* cam = look::BuildCameraRig();
+    look::BuildAtmosphere(look::Theme::City);
     cam->AddComponent<CamFollow>()->SetEnabled(false);  // follows once the warm-up is over
 }
 
@@ -123,6 +123,7 @@ PlayerControl* BuildHero(World& w) {
     hero->tag = "Player";
     GameObject* model = Make(w, "Bexo", hero->transform());
     GameObject* body = Make(w, "Body", model->transform());
+    look::BuildHero(body->transform());
     Make(w, "VehiclePivot", body->transform());
     auto* anim = model->AddComponent<Animator>();
     anim->controller = HeroAnimator();
@@ -132,8 +133,18 @@ PlayerControl* BuildHero(World& w) {
     pc->speedTrail = hero->transform()->Find("SpeedTrail")->gameObject();
     pc->playerHalfWidth = 0.15f;
     hero->AddComponent<DriveButtons>();
+    BuildHeroEffects(pc);
     Make(w, "SwipeManager")->AddComponent<SwipeManager>();
     return pc;
+}
+
+look::Theme LookOf(int theme) {
+    switch (theme) {
+        case 2: return look::Theme::Canyon;
+        case 3: return look::Theme::Forest;
+        case 4: return look::Theme::NeonNight;
+        default: return look::Theme::City;
+    }
 }
 
 /// The theme of an ordinary section: the tutorial stretch first, then the themes in bands of ten.
@@ -144,19 +155,22 @@ int ThemeOfSection(int section) {
 const char* const kThemeGroups[kThemeCount] = {"Tutorial", "City", "Canyon", "Forest", "Neon"};
 
 /// A section's own blocks stand in their theme's group until the road first takes them.
-std::vector<Ref<GameObject>> MakeBlocks(World& w, Transform* group, const std::string& prefix) {
+std::vector<Ref<GameObject>> MakeBlocks(World& w, Transform* group, const std::string& prefix, look::Theme theme,
+                                       uint32_t seed) {
     std::vector<Ref<GameObject>> blocks;
     for (int b = 0; b < kBlocksPerSection; ++b) {
         std::string name = prefix + "_Block" + std::to_string(b);
         GameObject* block = Make(w, name.c_str(), group);
         block->AddComponent<ThemePieceInfo>();
+        AddPowerupSpawnPoints(block->transform());
+        look::BuildRoadBlock(block->transform(), theme, seed * 16u + static_cast<uint32_t>(b));
         block->SetActive(false);
         blocks.emplace_back(block);
     }
     return blocks;
 }
 
-LevelManager* BuildTrack(World& w) {
+LevelManager* BuildTrack(World& w, const PickupContent& pickups) {
     // The warm-up wakes every theme piece once behind the cover, then puts the groups to sleep; from
     // then on "Themes" is asleep and retired blocks rest there.
     GameObject* themes = Make(w, "Themes");
@@ -173,10 +187,11 @@ LevelManager* BuildTrack(World& w) {
         std::string name = "Section" + std::to_string(i);
         GameObject* s = Make(w, name.c_str(), level->transform());
         auto* section = s->AddComponent<RandomSection>();
-        section->blocks = MakeBlocks(w, groups[ThemeOfSection(i)], name);
+        int theme = ThemeOfSection(i);
+        section->blocks = MakeBlocks(w, groups[theme], name, LookOf(theme), static_cast<uint32_t>(i));
         section->length = i < 10 ? 6 : 10;
         s->AddComponent<ObstaclePatternManager>();
-        s->AddComponent<PowerupSpawner>();
+        SetUpPowerupSpawner(*s->AddComponent<PowerupSpawner>(), pickups);
         if (i == 10 || i == 15 || i == 20 || i == 25 || i == 30 || i == 35 || i == 40 || i == 51 || i == 60)
             starting.emplace_back(section);
     }
@@ -194,8 +209,10 @@ LevelManager* BuildTrack(World& w) {
             std::string name = "Boss" + std::to_string(t) + "_Stage" + std::to_string(k);
             GameObject* s = Make(w, name.c_str());
             auto* section = s->AddComponent<RandomSection>();
-            section->blocks = MakeBlocks(w, bossGroup, name);
+            section->blocks = MakeBlocks(w, bossGroup, name, k == 0 ? look::Theme::Canyon : look::Theme::NeonNight,
+                                         static_cast<uint32_t>(100 + t * 3 + k));
             section->length = k == 2 ? 1000 : 1;
+            s->AddComponent<ObstaclePatternManager>();  // traffic rides through the boss stretch too
             s->SetActive(false);
             territory.bossSections[k] = section;
         }
@@ -216,9 +233,11 @@ void BuildMainScene(World& w) {
     BuildCameraRig(w);
     Interface ui = BuildInterface(w);
     PlayerControl* hero = BuildHero(w);
-    LevelManager* track = BuildTrack(w);
+    PickupContent pickups = BuildPickups(w, hero->transform());
+    LevelManager* track = BuildTrack(w, pickups);
+    PatternContent traffic;
+    BuildPatternsAndTraffic(w, traffic);
 
-    GameObject* difficultyRoot = Make(w, "Difficultys");
     Make(w, "VillainManager")->AddComponent<VillainManager>();
     Make(w, "IntroVillains")->AddComponent<IntroVillains>();
     auto* boosts = Make(w, "BoostControl")->AddComponent<BoostControl>();
@@ -238,10 +257,10 @@ void BuildMainScene(World& w) {
     gm->infoPopup = ui.info;
     gm->screenFade = ui.fader;
     gm->countDownAnim = ui.countDown;
-    gm->difficultys = difficultyRoot->transform();
     gm->canvasGo = ui.menus->transform()->parent()->gameObject();
     gm->countDownSource = session->AddComponent<AudioSource>();
     session->SetActive(true);
+    WirePatternContent(w, traffic);
 }
 
 }  // namespace bexo::content

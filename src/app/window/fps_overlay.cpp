@@ -11,7 +11,7 @@
 namespace bexo {
 
 const char* const FpsOverlay::kFontPaths[2] = {BEXO_ASSET_DIR "/fonts/DejaVuSans-Bold.ttf",
-                                                "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+                                               "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
 
 namespace {
 constexpr const char* kVertex = R"(
@@ -116,7 +116,8 @@ bool FpsOverlay::Init(int pixelHeight, std::string* error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     SDL_FreeSurface(rgba);
 
-    std::string header = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
+    std::string header =
+        epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
     GLuint vs = CompileShader(GL_VERTEX_SHADER, header + kVertex);
     GLuint fs = CompileShader(GL_FRAGMENT_SHADER, header + kFragment);
     program_ = glCreateProgram();
@@ -171,9 +172,10 @@ void FpsOverlay::Layout() {
         if (!at) continue;
         auto i = static_cast<size_t>(at - glyphs);
         float w = glyphW_[i];
-        float u0 = glyphX_[i] / static_cast<float>(atlasW_), u1 = (glyphX_[i] + w) / static_cast<float>(atlasW_);
-        const float quad[6][4] = {{x, y, u0, 0},     {x, y + h, u0, 1}, {x + w, y + h, u1, 1},
-                                  {x, y, u0, 0},     {x + w, y + h, u1, 1}, {x + w, y, u1, 0}};
+        float u0 = glyphX_[i] / static_cast<float>(atlasW_),
+              u1 = (glyphX_[i] + w) / static_cast<float>(atlasW_);
+        const float quad[6][4] = {{x, y, u0, 0}, {x, y + h, u0, 1},     {x + w, y + h, u1, 1},
+                                  {x, y, u0, 0}, {x + w, y + h, u1, 1}, {x + w, y, u1, 0}};
         std::memcpy(v, quad, sizeof(quad));
         v += 24;
         n += 6;
@@ -185,7 +187,8 @@ void FpsOverlay::Layout() {
     std::memcpy(verts_, box, sizeof(box));
     vertCount_ = n;
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(static_cast<size_t>(n) * 4 * sizeof(float)), verts_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(static_cast<size_t>(n) * 4 * sizeof(float)),
+                    verts_);
     dirty_ = false;
 }
 

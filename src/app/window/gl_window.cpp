@@ -103,7 +103,8 @@ bool GlWindow::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) c
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
               std::string* error) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         if (error) *error = "no picture to write";
         return false;
     }

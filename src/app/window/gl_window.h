@@ -24,6 +24,8 @@ public:
     bool isOpen() const { return context_ != nullptr; }
 
     SDL_Window* window() const { return window_; }
+    /// Makes this window's context the current one again (after another window took it).
+    void MakeCurrent() const { SDL_GL_MakeCurrent(window_, context_); }
     /// Size in screen points (what mouse events use) and in pixels (what is drawn).
     void PointSize(int& w, int& h) const;
     void PixelSize(int& w, int& h) const;

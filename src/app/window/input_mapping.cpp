@@ -1,37 +1,11 @@
 #include "app/window/input_mapping.h"
 
 #include <cmath>
+#include <utility>
 
 namespace bexo {
 
 namespace {
-// The keys the game reads for each control: the key itself, and the phone button it stands for.
-struct Mapping {
-    KeyCode first, second;
-};
-constexpr Mapping kMap[] = {
-    {KeyCode::LeftArrow, KeyCode::None},         // ArrowLeft
-    {KeyCode::RightArrow, KeyCode::None},        // ArrowRight
-    {KeyCode::UpArrow, KeyCode::None},           // ArrowUp
-    {KeyCode::DownArrow, KeyCode::None},         // ArrowDown
-    {KeyCode::A, KeyCode::LeftArrow},            // KeyA
-    {KeyCode::D, KeyCode::RightArrow},           // KeyD
-    {KeyCode::W, KeyCode::Space},                // KeyW
-    {KeyCode::S, KeyCode::None},                 // KeyS
-    {KeyCode::P, KeyCode::None},                 // KeyP
-    {KeyCode::Space, KeyCode::None},             // KeySpace
-    {KeyCode::Escape, KeyCode::None},            // KeyEscape
-    {KeyCode::Escape, KeyCode::None},            // KeyBack (a device's back button)
-    {KeyCode::Return, KeyCode::None},            // KeyReturn
-    {KeyCode::Tab, KeyCode::None},               // KeyTab
-    {KeyCode::JoystickButton0, KeyCode::Space},  // PadA
-    {KeyCode::JoystickButton1, KeyCode::Escape}, // PadB
-    {KeyCode::LeftArrow, KeyCode::None},         // PadLeft
-    {KeyCode::RightArrow, KeyCode::None},        // PadRight
-    {KeyCode::LeftArrow, KeyCode::None},         // StickLeft
-    {KeyCode::RightArrow, KeyCode::None},        // StickRight
-};
-
 // A stick pushed this far presses the drive button; it lets go a little nearer the middle, so a
 // thumb resting on the threshold does not chatter.
 constexpr float kStickPress = 0.5f;
@@ -45,27 +19,89 @@ void InputMapper::SetWindow(int pointsWidth, int pointsHeight, int pixelsWidth, 
 }
 
 Vector2 InputMapper::ToPixels(int x, int y) const {
-    return {static_cast<float>(x) * scaleX_, static_cast<float>(pixelsHeight_) - static_cast<float>(y) * scaleY_};
+    return {static_cast<float>(x) * scaleX_,
+            static_cast<float>(pixelsHeight_) - static_cast<float>(y) * scaleY_};
+}
+
+// The keys the game reads for a control: the key itself, and the phone button it stands for.
+std::pair<KeyCode, KeyCode> InputMapper::KeysOf(Source s) {
+    switch (s) {
+        case ArrowLeft:
+            return {KeyCode::LeftArrow, KeyCode::None};
+        case ArrowRight:
+            return {KeyCode::RightArrow, KeyCode::None};
+        case ArrowUp:
+            return {KeyCode::UpArrow, KeyCode::None};
+        case ArrowDown:
+            return {KeyCode::DownArrow, KeyCode::None};
+        case KeyA:
+            return {KeyCode::A, KeyCode::LeftArrow};
+        case KeyD:
+            return {KeyCode::D, KeyCode::RightArrow};
+        case KeyW:
+            return {KeyCode::W, KeyCode::Space};
+        case KeyS:
+            return {KeyCode::S, KeyCode::None};
+        case KeyP:
+            return {KeyCode::P, KeyCode::None};
+        case KeySpace:
+            return {KeyCode::Space, KeyCode::None};
+        case KeyEscape:
+        case KeyBack:
+            return {KeyCode::Escape, KeyCode::None};
+        case KeyReturn:
+            return {KeyCode::Return, KeyCode::None};
+        case KeyTab:
+            return {KeyCode::Tab, KeyCode::None};
+        case PadA:
+            return {KeyCode::JoystickButton0, KeyCode::Space};
+        case PadB:
+            return {KeyCode::JoystickButton1, KeyCode::Escape};
+        case PadLeft:
+        case StickLeft:
+            return {KeyCode::LeftArrow, KeyCode::None};
+        case PadRight:
+        case StickRight:
+            return {KeyCode::RightArrow, KeyCode::None};
+        case SourceCount:
+            break;
+    }
+    return {KeyCode::None, KeyCode::None};
 }
 
 int InputMapper::KeySource(SDL_Keycode k) {
     switch (k) {
-        case SDLK_LEFT: return ArrowLeft;
-        case SDLK_RIGHT: return ArrowRight;
-        case SDLK_UP: return ArrowUp;
-        case SDLK_DOWN: return ArrowDown;
-        case SDLK_a: return KeyA;
-        case SDLK_d: return KeyD;
-        case SDLK_w: return KeyW;
-        case SDLK_s: return KeyS;
-        case SDLK_p: return KeyP;
-        case SDLK_SPACE: return KeySpace;
-        case SDLK_ESCAPE: return KeyEscape;
-        case SDLK_AC_BACK: return KeyBack;
+        case SDLK_LEFT:
+            return ArrowLeft;
+        case SDLK_RIGHT:
+            return ArrowRight;
+        case SDLK_UP:
+            return ArrowUp;
+        case SDLK_DOWN:
+            return ArrowDown;
+        case SDLK_a:
+            return KeyA;
+        case SDLK_d:
+            return KeyD;
+        case SDLK_w:
+            return KeyW;
+        case SDLK_s:
+            return KeyS;
+        case SDLK_p:
+            return KeyP;
+        case SDLK_SPACE:
+            return KeySpace;
+        case SDLK_ESCAPE:
+            return KeyEscape;
+        case SDLK_AC_BACK:
+            return KeyBack;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyReturn;
-        case SDLK_TAB: return KeyTab;
-        default: return -1;
+        case SDLK_KP_ENTER:
+            return KeyReturn;
+        case SDLK_TAB:
+            return KeyTab;
+        default:
+            return -1;
     }
 }
 
@@ -73,7 +109,8 @@ void InputMapper::Press(Source s, InputState& in) {
     uint32_t bit = 1u << s;
     if (sources_ & bit) return;
     sources_ |= bit;
-    for (KeyCode k : {kMap[s].first, kMap[s].second}) {
+    auto [first, second] = KeysOf(s);
+    for (KeyCode k : {first, second}) {
         if (k == KeyCode::None) continue;
         uint32_t& held = heldBy_[static_cast<size_t>(k)];
         if (held == 0) in.KeyDown(k);
@@ -85,7 +122,8 @@ void InputMapper::Release(Source s, InputState& in) {
     uint32_t bit = 1u << s;
     if (!(sources_ & bit)) return;
     sources_ &= ~bit;
-    for (KeyCode k : {kMap[s].first, kMap[s].second}) {
+    auto [first, second] = KeysOf(s);
+    for (KeyCode k : {first, second}) {
         if (k == KeyCode::None) continue;
         uint32_t& held = heldBy_[static_cast<size_t>(k)];
         held &= ~bit;
@@ -157,11 +195,20 @@ bool InputMapper::Apply(const SDL_Event& e, InputState& in) {
         case SDL_CONTROLLERBUTTONUP: {
             Source s;
             switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_A: s = PadA; break;
-                case SDL_CONTROLLER_BUTTON_B: s = PadB; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: s = PadLeft; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: s = PadRight; break;
-                default: return false;
+                case SDL_CONTROLLER_BUTTON_A:
+                    s = PadA;
+                    break;
+                case SDL_CONTROLLER_BUTTON_B:
+                    s = PadB;
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                    s = PadLeft;
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                    s = PadRight;
+                    break;
+                default:
+                    return false;
             }
             if (e.type == SDL_CONTROLLERBUTTONDOWN)
                 Press(s, in);
@@ -194,7 +241,8 @@ bool InputMapper::Apply(const SDL_Event& e, InputState& in) {
                 return true;
             }
             return false;
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "engine/input/input.h"
 
@@ -60,6 +61,7 @@ private:
     void UpdateTilt(InputState& in);
     Vector2 ToPixels(int x, int y) const;
     static int KeySource(SDL_Keycode k);
+    static std::pair<KeyCode, KeyCode> KeysOf(Source s);
 
     std::array<uint32_t, static_cast<size_t>(KeyCode::Count)> heldBy_{};  // bit per Source
     uint32_t sources_ = 0;

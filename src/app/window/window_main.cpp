@@ -93,6 +93,8 @@ int RunWindow(const Options& options, FrameSource& source) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) return kWindowClosed;
+            // Another display may have another density: look again next frame.
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) pointW = -1;
             pads.Handle(e);
             mapper.Apply(e, world.input);
         }
@@ -109,13 +111,14 @@ int RunWindow(const Options& options, FrameSource& source) {
 
         if (!options.screenshot.empty() && Seconds(first, SDL_GetPerformanceCounter()) >= options.after) {
             int w = 0, h = 0;
+            error.clear();
             if (!window.ReadPixels(shot, w, h) || !WritePng(options.screenshot, shot, w, h, &error)) {
                 std::fprintf(stderr, "bexo: screenshot not saved: %s\n",
                              error.empty() ? "the frame could not be read back" : error.c_str());
                 return kWindowScreenshotFailed;
             }
-            std::fprintf(stderr, "bexo: screenshot %s (%dx%d) after %.2f s\n", options.screenshot.c_str(), w, h,
-                         Seconds(first, SDL_GetPerformanceCounter()));
+            std::fprintf(stderr, "bexo: screenshot %s (%dx%d) after %.2f s\n", options.screenshot.c_str(), w,
+                         h, Seconds(first, SDL_GetPerformanceCounter()));
             return kWindowClosed;
         }
 

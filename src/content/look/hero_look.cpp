@@ -12,13 +12,18 @@ GameObject* BuildHero(Transform* parent) {
     World* w = parent ? parent->gameObject()->world() : World::current();
     GameObject* hero = w->CreateObject("HeroLook", parent);
     Transform* t = hero->transform();
-    AddPart(t, "Board", a.heroBoard, a.baked, Vector3::zero());
+    AddPart(t, "Board", a.heroBoard, a.heroBaked, Vector3::zero());
     AddPart(t, "BoardGlow", a.heroBoardGlow, a.heroGlow, Vector3::zero());
-    AddPart(t, "Body", a.heroBody, a.baked, Vector3::zero());
-    AddPart(t, "Head", a.heroSkin, a.baked, Vector3::zero());
-    AddPart(t, "Helmet", a.heroHelmet, a.baked, Vector3::zero());
-    AddPart(t, "Scarf", a.heroScarf, a.baked, Vector3::zero());
+    AddPart(t, "Body", a.heroBody, a.heroBaked, Vector3::zero());
+    AddPart(t, "Head", a.heroSkin, a.heroBaked, Vector3::zero());
+    AddPart(t, "Helmet", a.heroHelmet, a.heroBaked, Vector3::zero());
+    AddPart(t, "Scarf", a.heroScarf, a.heroBaked, Vector3::zero());
     return hero;
+}
+
+GameObject* BuildHeroShadow(Transform* parent) {
+    const detail::Assets& a = detail::GetAssets();
+    return AddPart(parent, "HeroShadow", a.heroShadow, a.shadow, {0, 0.006f, 0}, {0.13f, 1.0f, 0.21f});
 }
 
 GameObject* BuildCameraRig() {

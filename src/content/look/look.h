@@ -35,6 +35,10 @@ GameObject* BuildRoadBlock(Transform* parent, Theme theme, uint32_t variantSeed)
 /// parent's origin and facing +z. Returns "HeroLook".
 GameObject* BuildHero(Transform* parent);
 
+/// A soft dark disc on the road under the hero, as a child "HeroShadow" of `parent`. Give it the
+/// object that stays on the ground (the player), not the model that rises on a jump.
+GameObject* BuildHeroShadow(Transform* parent);
+
 /// The camera rig "/GvrMainX/Head/Main Camera" at the world root, the camera tagged "MainCamera" and
 /// set in its play pose. Returns the camera object.
 GameObject* BuildCameraRig();

@@ -1,8 +1,6 @@
 #include "content/look/look_assets.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "engine/scene/world.h"
@@ -30,7 +28,7 @@ constexpr float kSeg = 5.0f;  // length of one cut of the long surfaces, so the 
 constexpr float kKerbWidth = 0.22f;
 
 // A box from x0..x1, y0..y1, z0..z1 cut every kSeg along z.
-void LongBox(MeshBuilder& b, float x0, float x1, float y0, float y1, float z0, float z1) {
+[[maybe_unused]] void LongBox(MeshBuilder& b, float x0, float x1, float y0, float y1, float z0, float z1) {
     for (float z = z0; z < z1 - 1e-3f; z += kSeg) {
         float ze = std::min(z + kSeg, z1);
         b.Box({(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, (z + ze) * 0.5f}, {x1 - x0, y1 - y0, ze - z});
@@ -61,40 +59,59 @@ float VergeOut(const DeckStyle& s) {
     return kRoadHalfWidth + kKerbWidth + s.vergeWidth;
 }
 
-MeshHandle Deck(const char* name, const DeckStyle& s, void (*extra)(MeshBuilder&, const DeckStyle&) = nullptr) {
+// A flat strip facing up, from x0 to x1 and z0 to z1, cut every kSeg along z.
+void Strip(MeshBuilder& b, float x0, float x1, float y, float z0, float z1) {
+    b.Plane({(x0 + x1) * 0.5f, y, (z0 + z1) * 0.5f}, x1 - x0, z1 - z0, 1,
+            std::max(1, static_cast<int>((z1 - z0) / kSeg + 0.5f)));
+}
+
+// Only the faces a player on the road can see are built: tops, and the sides that face the road.
+MeshHandle Deck(const char* name, const DeckStyle& s,
+                void (*extra)(MeshBuilder&, const DeckStyle&) = nullptr) {
     MeshBuilder b;
     const float L = kBlockSize, W = kRoadHalfWidth;
-    b.SetColor(s.asphalt).Plane({0, 0, L * 0.5f}, 2 * W, L, 1, static_cast<int>(L / kSeg));
+    b.SetColor(s.asphalt);
+    Strip(b, -W, W, 0.0f, 0.0f, L);
     b.SetColor(s.dash);
-    const char* skip = getenv("SKIP") ? getenv("SKIP") : "";
-    for (int i = 0; i < (strchr(skip, 'd') ? 0 : s.dashLines); ++i)
+    for (int i = 0; i < s.dashLines; ++i)
         for (float z = 0.0f; z < L - 1e-3f; z += kSeg)
-            b.Box({s.dashX[i], 0.006f, z + 1.6f}, {0.09f, 0.012f, 1.8f});
+            Strip(b, s.dashX[i] - 0.045f, s.dashX[i] + 0.045f, 0.012f, z + 0.7f, z + 2.5f);
     const float kerbOut = W + kKerbWidth, vergeOut = VergeOut(s);
     for (float side : {-1.0f, 1.0f}) {
-        if (s.edgeLines && !strchr(skip, 'e')) {
+        if (s.edgeLines) {
             b.SetColor(s.edge);
             auto [x0, x1] = Span(side, W - 0.26f, W - 0.17f);
-            LongBox(b, x0, x1, 0.0f, 0.012f, 0.0f, L);
+            Strip(b, x0, x1, 0.012f, 0.0f, L);
         }
+        const uint8_t kerbFaces = BoxFaces::PosY | (side > 0 ? BoxFaces::NegX : BoxFaces::PosX);
         int k = 0;
-        for (float z = 0.0f; z < (strchr(skip, 'k') ? 0 : L - 1e-3f); z += kSeg * 0.5f, ++k) {
+        for (float z = 0.0f; z < L - 1e-3f; z += kSeg * 0.5f, ++k) {
             auto [x0, x1] = Span(side, W, kerbOut);
             b.SetColor(k % 2 ? s.kerbB : s.kerbA);
-            b.Box({(x0 + x1) * 0.5f, s.kerbHeight * 0.5f, z + kSeg * 0.25f}, {x1 - x0, s.kerbHeight, kSeg * 0.5f});
+            b.Box({(x0 + x1) * 0.5f, s.kerbHeight * 0.5f, z + kSeg * 0.25f},
+                  {x1 - x0, s.kerbHeight, kSeg * 0.5f}, kerbFaces);
         }
         k = 0;
-        for (float z = 0.0f; z < (strchr(skip, 'v') ? 0 : L - 1e-3f); z += kSeg, ++k) {
+        for (float z = 0.0f; z < L - 1e-3f; z += kSeg, ++k) {
             auto [x0, x1] = Span(side, kerbOut, vergeOut);
             b.SetColor(k % 2 ? s.vergeB : s.vergeA);
-            b.Box({(x0 + x1) * 0.5f, s.vergeHeight * 0.5f, z + kSeg * 0.5f}, {x1 - x0, s.vergeHeight, kSeg});
+            Strip(b, x0, x1, s.vergeHeight, z, z + kSeg);
         }
-        // The ground runs far out, so that its edge lies deep in the fog.
-        const float far = getenv("FAR") ? atof(getenv("FAR")) : 150.0f;
-        if (!strchr(skip, 'g')) b.SetColor(s.ground).Plane({side * (vergeOut + far) * 0.5f, 0.0f, L * 0.5f}, far - vergeOut, L, 1,
-                                   static_cast<int>(L / kSeg));
     }
     if (extra) extra(b, s);
+    return b.Build(name);
+}
+
+// The land beyond the verges runs far out, so that its edge lies deep in the fog. A mesh of its own:
+// drawn after the scenery, most of it is hidden by then and costs little.
+MeshHandle Ground(const char* name, const DeckStyle& s) {
+    MeshBuilder b;
+    const float from = VergeOut(s), far = 150.0f;
+    b.SetColor(s.ground);
+    for (float side : {-1.0f, 1.0f}) {
+        auto [x0, x1] = Span(side, from, far);
+        Strip(b, x0, x1, 0.0f, 0.0f, kBlockSize);
+    }
     return b.Build(name);
 }
 
@@ -103,10 +120,13 @@ void Fence(MeshBuilder& b, const DeckStyle& s) {
     for (float side : {-1.0f, 1.0f}) {
         float x = side * (kRoadHalfWidth + kKerbWidth + 0.9f);
         for (float z = 0.0f; z < kBlockSize - 1e-3f; z += kSeg * 0.5f) {
-            b.SetColor(H(0x7a5a3a)).Box({x, s.vergeHeight + 0.3f, z + 0.1f}, {0.1f, 0.6f, 0.1f});
+            const uint8_t rail = BoxFaces::All & ~(BoxFaces::NegZ | BoxFaces::PosZ | BoxFaces::NegY);
+            b.SetColor(H(0x7a5a3a))
+                .Box({x, s.vergeHeight + 0.3f, z + 0.1f}, {0.1f, 0.6f, 0.1f},
+                     BoxFaces::All & ~BoxFaces::NegY);
             b.SetColor(H(0x8e6c46));
-            b.Box({x, s.vergeHeight + 0.45f, z + kSeg * 0.25f + 0.1f}, {0.05f, 0.06f, kSeg * 0.5f});
-            b.Box({x, s.vergeHeight + 0.22f, z + kSeg * 0.25f + 0.1f}, {0.05f, 0.06f, kSeg * 0.5f});
+            b.Box({x, s.vergeHeight + 0.45f, z + kSeg * 0.25f + 0.1f}, {0.05f, 0.06f, kSeg * 0.5f}, rail);
+            b.Box({x, s.vergeHeight + 0.22f, z + kSeg * 0.25f + 0.1f}, {0.05f, 0.06f, kSeg * 0.5f}, rail);
         }
     }
 }
@@ -116,13 +136,13 @@ MeshHandle NeonStrips() {
     b.SetColor(H(0x38e8ff));
     for (float x : {-0.85f, 0.85f})
         for (float z = 0.0f; z < kBlockSize - 1e-3f; z += kSeg)
-            b.Box({x, 0.007f, z + 1.6f}, {0.1f, 0.014f, 1.8f});
+            Strip(b, x - 0.05f, x + 0.05f, 0.014f, z + 0.7f, z + 2.5f);
     b.SetColor(H(0xff3ee0));
     for (float side : {-1.0f, 1.0f}) {
         auto [x0, x1] = Span(side, kRoadHalfWidth - 0.27f, kRoadHalfWidth - 0.16f);
-        LongBox(b, x0, x1, 0.0f, 0.014f, 0.0f, kBlockSize);
+        Strip(b, x0, x1, 0.014f, 0.0f, kBlockSize);
         auto [k0, k1] = Span(side, kRoadHalfWidth + 0.02f, kRoadHalfWidth + 0.1f);
-        LongBox(b, k0, k1, 0.12f, 0.135f, 0.0f, kBlockSize);
+        Strip(b, k0, k1, 0.125f, 0.0f, kBlockSize);
     }
     return b.Build("NeonStrips");
 }
@@ -131,31 +151,35 @@ MeshHandle NeonStrips() {
 
 const Color kGlass = H(0x3c4a60);
 
+// The faces of a building a player can see: the facade on the road, and the ends up and down the road
+// (the menu camera looks back). Roofs are above every camera.
+constexpr uint8_t kSeen = BoxFaces::NegX | BoxFaces::NegZ | BoxFaces::PosZ;
+
 // Storeys stacked from y0 to y1: wall, then a band of glass, in turn; no face lies over another, so
 // no pixel is drawn twice.
 void Storeys(MeshBuilder& b, float cx, float width, float y0, float y1, int bands, float glass) {
     float storey = (y1 - y0) / static_cast<float>(bands);
     for (int i = 0; i < bands; ++i) {
         float base = y0 + storey * static_cast<float>(i), mid = base + storey * (1.0f - glass);
-        b.SetColor(Color::white()).Box({cx, (base + mid) * 0.5f, 0}, {width, mid - base, width});
-        b.SetColor(kGlass).Box({cx, (mid + base + storey) * 0.5f, 0}, {width, base + storey - mid, width});
+        b.SetColor(Color::white()).Box({cx, (base + mid) * 0.5f, 0}, {width, mid - base, width}, kSeen);
+        b.SetColor(kGlass).Box({cx, (mid + base + storey) * 0.5f, 0}, {width, base + storey - mid, width},
+                               kSeen);
     }
 }
 
 MeshHandle Tower() {
     MeshBuilder b;
     Storeys(b, 0, 1, 0.0f, 0.9f, 6, 0.4f);
-    b.SetColor(Color::white()).Box({0, 0.95f, 0}, {1, 0.1f, 1});
-    b.SetColor(H(0x8f949a)).Box({0.15f, 1.025f, 0.1f}, {0.3f, 0.05f, 0.25f});
+    b.SetColor(Color::white()).Box({0, 0.95f, 0}, {1, 0.1f, 1}, kSeen);
     return b.Build("Tower");
 }
 
 MeshHandle Shop() {
     MeshBuilder b;
-    b.SetColor(Color::white()).Box({0, 0.05f, 0}, {1, 0.1f, 1});
-    b.SetColor(kGlass).Box({0, 0.25f, 0}, {1, 0.3f, 1});
-    b.SetColor(Color::white()).Box({0, 0.45f, 0}, {1, 0.1f, 1});
-    b.SetColor(H(0xe8604f)).Box({-0.56f, 0.43f, 0}, {0.12f, 0.04f, 0.9f});
+    b.SetColor(Color::white()).Box({0, 0.05f, 0}, {1, 0.1f, 1}, kSeen);
+    b.SetColor(kGlass).Box({0, 0.25f, 0}, {1, 0.3f, 1}, kSeen);
+    b.SetColor(Color::white()).Box({0, 0.45f, 0}, {1, 0.1f, 1}, kSeen);
+    b.SetColor(H(0xe8604f)).Box({-0.56f, 0.43f, 0}, {0.12f, 0.04f, 0.9f}, BoxFaces::All & ~BoxFaces::PosX);
     Storeys(b, 0, 1, 0.5f, 1.0f, 2, 0.45f);
     return b.Build("Shop");
 }
@@ -169,7 +193,7 @@ MeshHandle Stepped() {
 
 MeshHandle Lamp() {
     MeshBuilder b;
-    b.SetColor(H(0x596068)).Cylinder({0, 0, 0}, 0.07f, 0.05f, 3.6f, 6);
+    b.SetColor(H(0x596068)).Cylinder({0, 0, 0}, 0.07f, 0.05f, 3.6f, 6, false, false);
     b.Box({-0.5f, 3.56f, 0}, {1.0f, 0.06f, 0.06f});
     b.SetColor(H(0x40464d)).Box({-0.95f, 3.5f, 0}, {0.34f, 0.1f, 0.18f});
     b.SetColor(H(0xfff1b8)).Box({-0.95f, 3.44f, 0}, {0.28f, 0.03f, 0.13f});
@@ -178,8 +202,8 @@ MeshHandle Lamp() {
 
 MeshHandle PlanterTree() {
     MeshBuilder b;
-    b.SetColor(H(0xa89d90)).Box({0, 0.2f, 0}, {0.9f, 0.4f, 0.9f});
-    b.SetColor(H(0x6b4a2f)).Cylinder({0, 0.4f, 0}, 0.08f, 0.06f, 0.9f, 5);
+    b.SetColor(H(0xa89d90)).Box({0, 0.2f, 0}, {0.9f, 0.4f, 0.9f}, BoxFaces::All & ~BoxFaces::NegY);
+    b.SetColor(H(0x6b4a2f)).Cylinder({0, 0.4f, 0}, 0.08f, 0.06f, 0.9f, 5, false, false);
     b.SetColor(H(0x5fa24a)).Sphere({0, 1.55f, 0}, 0.62f, 4, 7);
     b.SetColor(H(0x4f9140)).Sphere({0.28f, 1.25f, 0.15f}, 0.4f, 3, 6);
     return b.Build("PlanterTree");
@@ -189,12 +213,14 @@ MeshHandle PlanterTree() {
 
 MeshHandle Boulder() {
     MeshBuilder b;
-    b.SetColor(Color(0.92f, 0.92f, 0.92f)).SetTransform(Place({0, 0.36f, 0}, {0, 10, 5}, {1.0f, 0.72f, 0.9f}));
-    b.Box({}, Vector3::one());
+    b.SetColor(Color(0.92f, 0.92f, 0.92f))
+        .SetTransform(Place({0, 0.36f, 0}, {0, 10, 5}, {1.0f, 0.72f, 0.9f}));
+    b.Box({}, Vector3::one(), BoxFaces::All & ~BoxFaces::NegY);
     b.SetColor(Color::white()).SetTransform(Place({0.22f, 0.72f, 0.08f}, {12, 32, 10}, {0.6f, 0.45f, 0.62f}));
-    b.Box({}, Vector3::one());
-    b.SetColor(Color(0.82f, 0.82f, 0.82f)).SetTransform(Place({-0.3f, 0.5f, -0.18f}, {-8, -25, 18}, {0.55f, 0.6f, 0.5f}));
-    b.Box({}, Vector3::one());
+    b.Box({}, Vector3::one(), BoxFaces::All & ~BoxFaces::NegY);
+    b.SetColor(Color(0.82f, 0.82f, 0.82f))
+        .SetTransform(Place({-0.3f, 0.5f, -0.18f}, {-8, -25, 18}, {0.55f, 0.6f, 0.5f}));
+    b.Box({}, Vector3::one(), BoxFaces::All & ~BoxFaces::NegY);
     return b.Build("Boulder");
 }
 
@@ -203,9 +229,9 @@ MeshHandle Mesa() {
     const Color strata[5] = {H(0xa9502e), H(0xc86a3c), H(0xdb8e5a), H(0xb95c35), H(0xe3a46c)};
     const float widths[5] = {1.0f, 0.95f, 0.9f, 0.85f, 0.8f};
     for (int i = 0; i < 5; ++i) {
-        b.SetColor(strata[i]).SetTransform(Place({0, 0.1f + 0.2f * static_cast<float>(i), 0},
-                                                 {0, static_cast<float>(i % 2 ? 4 : -3), 0}));
-        b.Box({}, {widths[i], 0.2f, widths[i] * 0.92f});
+        b.SetColor(strata[i]).SetTransform(
+            Place({0, 0.1f + 0.2f * static_cast<float>(i), 0}, {0, static_cast<float>(i % 2 ? 4 : -3), 0}));
+        b.Box({}, {widths[i], 0.2f, widths[i] * 0.92f}, BoxFaces::All & ~(BoxFaces::NegY | BoxFaces::PosY));
     }
     return b.Build("Mesa");
 }
@@ -222,7 +248,7 @@ MeshHandle Cactus() {
 
 MeshHandle Conifer() {
     MeshBuilder b;
-    b.SetColor(H(0x6b4a2f)).Cylinder({0, 0, 0}, 0.14f, 0.1f, 0.9f, 6);
+    b.SetColor(H(0x6b4a2f)).Cylinder({0, 0, 0}, 0.14f, 0.1f, 0.9f, 6, false, false);
     b.SetColor(H(0x2f6e3c)).Cylinder({0, 0.6f, 0}, 1.0f, 0.0f, 1.5f, 7);
     b.SetColor(H(0x367b43)).Cylinder({0, 1.35f, 0}, 0.78f, 0.0f, 1.35f, 7);
     b.SetColor(H(0x40894b)).Cylinder({0, 2.1f, 0}, 0.55f, 0.0f, 1.2f, 7);
@@ -231,7 +257,7 @@ MeshHandle Conifer() {
 
 MeshHandle Broadleaf() {
     MeshBuilder b;
-    b.SetColor(H(0x6b4a2f)).Cylinder({0, 0, 0}, 0.14f, 0.1f, 1.4f, 6);
+    b.SetColor(H(0x6b4a2f)).Cylinder({0, 0, 0}, 0.14f, 0.1f, 1.4f, 6, false, false);
     b.SetColor(H(0x5fa34a)).Sphere({0, 2.0f, 0}, 1.0f, 4, 7);
     b.SetColor(H(0x559a42)).Sphere({0.5f, 1.7f, 0.3f}, 0.65f, 3, 6);
     b.SetColor(H(0x68ad50)).Sphere({-0.45f, 1.8f, -0.2f}, 0.7f, 3, 6);
@@ -240,21 +266,24 @@ MeshHandle Broadleaf() {
 
 // ---- night city --------------------------------------------------------------------------------------
 
+constexpr int kNeonStoreys = 6;
+constexpr float kNeonStorey = 1.0f / kNeonStoreys;
+
 // The night tower comes in two meshes that fit together: the dark walls, and the lit windows between
 // them, which glow with their own material.
 MeshHandle NeonTower() {
     MeshBuilder b;
-    const float storey = 0.1f;
-    for (int i = 0; i < 10; ++i)
-        b.SetColor(Color::white()).Box({0, storey * (static_cast<float>(i) + 0.3f), 0}, {1, storey * 0.6f, 1});
+    for (int i = 0; i < kNeonStoreys; ++i)
+        b.SetColor(Color::white())
+            .Box({0, kNeonStorey * (static_cast<float>(i) + 0.35f), 0}, {1, kNeonStorey * 0.7f, 1}, kSeen);
     return b.Build("NeonTower");
 }
 
 MeshHandle NeonWindows() {
     MeshBuilder b;
-    const float storey = 0.1f;
-    for (int i = 0; i < 10; ++i)
-        b.SetColor(Color::white()).Box({0, storey * (static_cast<float>(i) + 0.8f), 0}, {1, storey * 0.4f, 1});
+    for (int i = 0; i < kNeonStoreys; ++i)
+        b.SetColor(Color::white())
+            .Box({0, kNeonStorey * (static_cast<float>(i) + 0.85f), 0}, {1, kNeonStorey * 0.3f, 1}, kSeen);
     return b.Build("NeonWindows");
 }
 
@@ -272,18 +301,18 @@ MeshHandle NeonArch() {
 
 MeshHandle HeroBoard() {
     MeshBuilder b;
-    b.SetColor(H(0xff8a1e)).Box({0, 0.062f, 0}, {0.17f, 0.022f, 0.46f});
-    b.SetTransform(Place({0, 0.068f, 0.25f}, {-18, 0, 0})).Box({}, {0.17f, 0.02f, 0.08f});
-    b.SetTransform(Place({0, 0.068f, -0.25f}, {18, 0, 0})).Box({}, {0.17f, 0.02f, 0.08f});
-    b.ResetTransform().SetColor(H(0x30343c)).Box({0, 0.047f, 0}, {0.13f, 0.012f, 0.36f});
-    b.SetColor(H(0xffd23c)).Box({0, 0.074f, 0.12f}, {0.14f, 0.004f, 0.04f});
+    b.SetColor(H(0xff8a1e)).Box({0, 0.062f, 0}, {0.13f, 0.02f, 0.24f});
+    b.SetTransform(Place({0, 0.068f, 0.14f}, {-20, 0, 0})).Box({}, {0.13f, 0.018f, 0.06f});
+    b.SetTransform(Place({0, 0.068f, -0.14f}, {20, 0, 0})).Box({}, {0.13f, 0.018f, 0.06f});
+    b.ResetTransform().SetColor(H(0x30343c)).Box({0, 0.048f, 0}, {0.1f, 0.01f, 0.2f});
+    b.SetColor(H(0xffd23c)).Box({0, 0.0735f, 0.09f}, {0.11f, 0.004f, 0.03f});
     return b.Build("HeroBoard");
 }
 
 MeshHandle HeroBoardGlow() {
     MeshBuilder b;
-    b.SetColor(H(0x40e8ff)).Box({0, 0.036f, 0.12f}, {0.1f, 0.01f, 0.07f});
-    b.Box({0, 0.036f, -0.12f}, {0.1f, 0.01f, 0.07f});
+    b.SetColor(H(0x40e8ff)).Box({0, 0.038f, 0.06f}, {0.08f, 0.01f, 0.05f});
+    b.Box({0, 0.038f, -0.06f}, {0.08f, 0.01f, 0.05f});
     return b.Build("HeroBoardGlow");
 }
 
@@ -337,21 +366,75 @@ Assets Make() {
     Assets a;
     a.baked = Mat("Baked", Color::white());
     a.glow = Mat("Glow", Color::black(), Color::white());
+    a.groundMat = Mat("Ground", Color::white());
+    a.groundMat->renderQueue = 2450;
+    a.heroBaked = Mat("Hero", Color::white());
+    a.heroBaked->renderQueue = 1900;
 
-    a.deck[static_cast<int>(Theme::City)] =
-        Deck("CityDeck", {H(0x4b5058), H(0xf2f2f2), {-0.85f, 0.85f}, 2, true, H(0xe6e6e6), H(0xd4d4d4),
-                          H(0xbdbdbd), 0.12f, H(0xc6bfb2), H(0xb8b1a4), 3.3f, 0.12f, H(0x9c9a92)});
-    a.deck[static_cast<int>(Theme::Canyon)] =
-        Deck("CanyonDeck", {H(0x5e463b), H(0xf0c14b), {0.0f, 0.0f}, 1, true, H(0xe9dcc0), H(0xcf9a62),
-                            H(0xc99460), 0.03f, H(0xd8a66c), H(0xd19f65), 4.0f, 0.03f, H(0xc98f58)});
-    a.deck[static_cast<int>(Theme::Forest)] =
-        Deck("ForestDeck",
-             {H(0x3f4443), H(0xf2f2f2), {0.0f, 0.0f}, 1, true, H(0xf0f0f0), H(0x8a8f86), H(0x7f847b), 0.06f,
-              H(0x5d9b47), H(0x56923f), 4.0f, 0.04f, H(0x4c8a3c)},
-             Fence);
-    a.deck[static_cast<int>(Theme::NeonNight)] =
-        Deck("NeonDeck", {H(0x17161f), H(0x000000), {0.0f, 0.0f}, 0, false, H(0x000000), H(0x2c2742),
-                          H(0x262138), 0.12f, H(0x221d36), H(0x28223f), 3.3f, 0.12f, H(0x15121f)});
+    const DeckStyle city{.asphalt = H(0x4b5058),
+                         .dash = H(0xf2f2f2),
+                         .dashX = {-0.85f, 0.85f},
+                         .dashLines = 2,
+                         .edgeLines = true,
+                         .edge = H(0xe6e6e6),
+                         .kerbA = H(0xd4d4d4),
+                         .kerbB = H(0xbdbdbd),
+                         .kerbHeight = 0.12f,
+                         .vergeA = H(0xc6bfb2),
+                         .vergeB = H(0xb8b1a4),
+                         .vergeWidth = 3.3f,
+                         .vergeHeight = 0.12f,
+                         .ground = H(0x9c9a92)};
+    const DeckStyle canyon{.asphalt = H(0x5e463b),
+                           .dash = H(0xf0c14b),
+                           .dashX = {0.0f, 0.0f},
+                           .dashLines = 1,
+                           .edgeLines = true,
+                           .edge = H(0xe9dcc0),
+                           .kerbA = H(0xcf9a62),
+                           .kerbB = H(0xc99460),
+                           .kerbHeight = 0.03f,
+                           .vergeA = H(0xd8a66c),
+                           .vergeB = H(0xd19f65),
+                           .vergeWidth = 4.0f,
+                           .vergeHeight = 0.03f,
+                           .ground = H(0xc98f58)};
+    const DeckStyle forest{.asphalt = H(0x3f4443),
+                           .dash = H(0xf2f2f2),
+                           .dashX = {0.0f, 0.0f},
+                           .dashLines = 1,
+                           .edgeLines = true,
+                           .edge = H(0xf0f0f0),
+                           .kerbA = H(0x8a8f86),
+                           .kerbB = H(0x7f847b),
+                           .kerbHeight = 0.06f,
+                           .vergeA = H(0x5d9b47),
+                           .vergeB = H(0x56923f),
+                           .vergeWidth = 4.0f,
+                           .vergeHeight = 0.04f,
+                           .ground = H(0x4c8a3c)};
+    // At night the marks glow: they are NeonStrips, drawn with a light of their own.
+    const DeckStyle neon{.asphalt = H(0x17161f),
+                         .dash = H(0x000000),
+                         .dashX = {0.0f, 0.0f},
+                         .dashLines = 0,
+                         .edgeLines = false,
+                         .edge = H(0x000000),
+                         .kerbA = H(0x2c2742),
+                         .kerbB = H(0x262138),
+                         .kerbHeight = 0.12f,
+                         .vergeA = H(0x221d36),
+                         .vergeB = H(0x28223f),
+                         .vergeWidth = 3.3f,
+                         .vergeHeight = 0.12f,
+                         .ground = H(0x15121f)};
+    const DeckStyle* styles[kThemeCount] = {&city, &canyon, &forest, &neon};
+    const char* names[kThemeCount] = {"CityDeck", "CanyonDeck", "ForestDeck", "NeonDeck"};
+    for (int t = 0; t < kThemeCount; ++t) {
+        a.deck[static_cast<size_t>(t)] =
+            Deck(names[t], *styles[t], t == static_cast<int>(Theme::Forest) ? Fence : nullptr);
+        a.ground[static_cast<size_t>(t)] = Ground("Ground", *styles[t]);
+    }
     a.neonStrips = NeonStrips();
 
     a.tower = Tower();
@@ -388,6 +471,14 @@ Assets Make() {
     a.heroHelmet = HeroHelmet();
     a.heroScarf = HeroScarf();
     a.heroGlow = Mat("HeroGlow", Color::black(), Color(0.9f, 1.0f, 1.0f));
+    a.heroGlow->renderQueue = 1900;
+    // A disc of radius 1, flattened onto the road and stretched along the board by its transform.
+    a.heroShadow = MeshBuilder()
+                       .SetColor(Color::black())
+                       .Cylinder({}, 1.0f, 1.0f, 0.0f, 12, false, true)
+                       .Build("Shadow");
+    a.shadow = Mat("Shadow", Color(0, 0, 0, 0.35f));
+    a.shadow->renderMode = RenderMode::Transparent;
     return a;
 }
 
@@ -398,26 +489,43 @@ const Assets& GetAssets() {
     return assets;
 }
 
+// Fog ends a little past the game's horizon (new rows of road appear 100 ahead), so the end of the
+// road is never seen; below the horizon the sky is the fog's colour, so the two meet without a seam.
 const ThemeColors& ColorsOf(Theme t) {
-    static const ThemeColors colors[kThemeCount] = {
-        // City: a clear afternoon.
-        {H(0x3d8be0), H(0xcfe8f6), H(0xcfe8f6), H(0xcfe8f6), 35.0f, 260.0f, Color(0.58f, 0.6f, 0.66f),
-         H(0xfff4e0), 0.62f, {48.0f, -35.0f, 0.0f}},
-        // Canyon: blue above, dust at the horizon.
-        {H(0x4a86cf), H(0xf6d6a6), H(0xf6d6a6), H(0xf2d1a0), 30.0f, 240.0f, Color(0.62f, 0.55f, 0.5f),
-         H(0xfff0d8), 0.66f, {40.0f, 30.0f, 0.0f}},
-        // Forest: morning mist.
-        {H(0x6aa2c6), H(0xd5e5d6), H(0xcddfcf), H(0xcddfcf), 20.0f, 200.0f, Color(0.55f, 0.62f, 0.58f),
-         H(0xfffbe8), 0.55f, {55.0f, -20.0f, 0.0f}},
-        // Neon night: violet haze under a black sky.
-        {H(0x080620), H(0x40195e), H(0x2c1148), H(0x2c1148), 25.0f, 230.0f, Color(0.25f, 0.22f, 0.36f),
-         H(0x8a8cff), 0.45f, {35.0f, 25.0f, 0.0f}},
-    };
-    return colors[static_cast<int>(t) % kThemeCount];
+    static const auto colors = [] {
+        std::array<ThemeColors, kThemeCount> c{};
+        auto set = [&](Theme theme, uint32_t top, uint32_t horizon, uint32_t fog, float start, float end,
+                       Color ambient, uint32_t sun, float intensity, Vector3 sunEuler) {
+            ThemeColors& k = c[static_cast<size_t>(theme)];
+            k.skyTop = H(top);
+            k.skyHorizon = H(horizon);
+            k.skyBottom = k.fog = H(fog);
+            k.fogStart = start;
+            k.fogEnd = end;
+            k.ambient = ambient;
+            k.sun = H(sun);
+            k.sunIntensity = intensity;
+            k.sunEuler = sunEuler;
+        };
+        // A clear afternoon.
+        set(Theme::City, 0x3d8be0, 0xcfe8f6, 0xcfe8f6, 30, 118, {0.58f, 0.6f, 0.66f}, 0xfff4e0, 0.62f,
+            {48, -35, 0});
+        // Blue above, dust at the horizon.
+        set(Theme::Canyon, 0x4a86cf, 0xf6d6a6, 0xf2d1a0, 25, 115, {0.62f, 0.55f, 0.5f}, 0xfff0d8, 0.66f,
+            {40, 30, 0});
+        // Morning mist.
+        set(Theme::Forest, 0x6aa2c6, 0xd5e5d6, 0xcddfcf, 15, 105, {0.55f, 0.62f, 0.58f}, 0xfffbe8, 0.55f,
+            {55, -20, 0});
+        // Violet haze under a black sky; the moon and the haze light the hero enough to read.
+        set(Theme::NeonNight, 0x080620, 0x40195e, 0x2c1148, 20, 115, {0.34f, 0.3f, 0.46f}, 0x9a9cff, 0.55f,
+            {35, 25, 0});
+        return c;
+    }();
+    return colors[static_cast<size_t>(t) % kThemeCount];
 }
 
-GameObject* AddPart(Transform* parent, const char* name, const MeshHandle& mesh, const MaterialHandle& material,
-                    Vector3 position, Vector3 scale, float yawDegrees) {
+GameObject* AddPart(Transform* parent, const char* name, const MeshHandle& mesh,
+                    const MaterialHandle& material, Vector3 position, Vector3 scale, float yawDegrees) {
     World* w = parent ? parent->gameObject()->world() : World::current();
     GameObject* go = w->CreateObject(name, parent);
     Transform* t = go->transform();

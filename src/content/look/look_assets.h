@@ -46,8 +46,10 @@ struct Assets {
     MaterialHandle baked;  // white: the vertex colours as they are
     MaterialHandle glow;   // unlit: the vertex colours as light
 
-    // Road decks (surface, marks, kerbs, verges and the ground beyond), one per theme.
-    std::array<MeshHandle, kThemeCount> deck;
+    MaterialHandle groundMat;  // the baked colours, drawn after the scenery
+
+    // Road decks (surface, marks, kerbs, verges) and the ground beyond, one of each per theme.
+    std::array<MeshHandle, kThemeCount> deck, ground;
     MeshHandle neonStrips;  // the night road's glowing marks and kerbs
 
     // Scenery. Buildings and rocks have a unit footprint (x and z from -0.5 to 0.5) and height 1
@@ -60,13 +62,15 @@ struct Assets {
     std::vector<MaterialHandle> cityWalls, rockTints, leafTints, neonBodies, neonWindowGlows, neonArchGlows;
 
     // The hero.
-    MeshHandle heroBoard, heroBoardGlow, heroBody, heroSkin, heroHelmet, heroScarf;
-    MaterialHandle heroGlow;
+    MeshHandle heroBoard, heroBoardGlow, heroBody, heroSkin, heroHelmet, heroScarf, heroShadow;
+    MaterialHandle heroBaked, heroGlow;  // drawn first: the hero hides much of the road
+    MaterialHandle shadow;
 };
 const Assets& GetAssets();
 
 /// A child object showing `mesh` with `material`.
-GameObject* AddPart(Transform* parent, const char* name, const MeshHandle& mesh, const MaterialHandle& material,
-                    Vector3 position, Vector3 scale = Vector3::one(), float yawDegrees = 0.0f);
+GameObject* AddPart(Transform* parent, const char* name, const MeshHandle& mesh,
+                    const MaterialHandle& material, Vector3 position, Vector3 scale = Vector3::one(),
+                    float yawDegrees = 0.0f);
 
 }  // namespace bexo::look::detail

@@ -25,7 +25,8 @@ bool SameBatch(const DrawItem& a, const DrawItem& b) {
 }
 
 float ColumnLength(const Matrix4x4& m, int c) {
-    return std::sqrt(m.m[c * 4] * m.m[c * 4] + m.m[c * 4 + 1] * m.m[c * 4 + 1] + m.m[c * 4 + 2] * m.m[c * 4 + 2]);
+    return std::sqrt(m.m[c * 4] * m.m[c * 4] + m.m[c * 4 + 1] * m.m[c * 4 + 1] +
+                     m.m[c * 4 + 2] * m.m[c * 4 + 2]);
 }
 }  // namespace
 
@@ -156,8 +157,8 @@ void DrawList::Build(const World& world, int width, int height) {
     const float normX = std::sqrt(1.0f + tanX * tanX), normY = std::sqrt(1.0f + tanY * tanY);
     const float bendAbs = std::fabs(env_.bendDown) + std::fabs(env_.bendSide);
     // Past the end of linear fog a thing is drawn in the fog colour, which is the horizon's: leave it out.
-    const float cullDepth = env_.fog && env_.fogMode == FogMode::Linear ? std::min(view_.farPlane, env_.fogEnd)
-                                                                        : view_.farPlane;
+    const float cullDepth =
+        env_.fog && env_.fogMode == FogMode::Linear ? std::min(view_.farPlane, env_.fogEnd) : view_.farPlane;
 
     for (MeshRenderer* r : RenderLists::renderers()) {
         if (r->gameObject()->world() != &world) continue;
@@ -200,18 +201,25 @@ void DrawList::Build(const World& world, int width, int height) {
                 item.model[row * 4 + col] = m.m[col * 4 + row];
         item.color = mat.color();
         item.color.a = mat.opacity();
-        item.emission = mat.GetColor(ShaderId::EmissionColor, item.emissionMap ? Color::white() : Color::black());
+        item.emission =
+            mat.GetColor(ShaderId::EmissionColor, item.emissionMap ? Color::white() : Color::black());
         item.depth = depth;
         item.doubleSided = mat.doubleSided;
         item.transparent = mat.drawsTransparent();
 
-        Key k{(item.mainTex || item.emissionMap ? 1u : 0u) | (item.doubleSided ? 2u : 0u), SerialOf(item.mainTex),
-              SerialOf(item.emissionMap), mesh->serial(), depth, static_cast<uint32_t>(scratch_.size())};
+        Key k{mat.renderQueue,
+              (item.mainTex || item.emissionMap ? 1u : 0u) | (item.doubleSided ? 2u : 0u),
+              SerialOf(item.mainTex),
+              SerialOf(item.emissionMap),
+              mesh->serial(),
+              depth,
+              static_cast<uint32_t>(scratch_.size())};
         (item.transparent ? transparentKeys_ : opaqueKeys_).push_back(k);
         scratch_.push_back(item);
     }
 
     std::sort(opaqueKeys_.begin(), opaqueKeys_.end(), [](const Key& a, const Key& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
         if (a.state != b.state) return a.state < b.state;
         if (a.tex0 != b.tex0) return a.tex0 < b.tex0;
         if (a.tex1 != b.tex1) return a.tex1 < b.tex1;
@@ -220,6 +228,7 @@ void DrawList::Build(const World& world, int width, int height) {
         return a.index < b.index;
     });
     std::sort(transparentKeys_.begin(), transparentKeys_.end(), [](const Key& a, const Key& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.index < b.index;
     });

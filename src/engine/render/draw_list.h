@@ -33,8 +33,8 @@ struct Environment {
     Color fogColor;
     float fogStart = 0.0f, fogEnd = 1.0f, fogDensity = 0.0f;
     Color ambient = Color(0.5f, 0.5f, 0.5f);
-    Vector3 toSun = Vector3(0, 1, 0);  // unit vector toward the light
-    Color sun = Color::black();        // colour times intensity; black without a light
+    Vector3 toSun = Vector3(0, 1, 0);        // unit vector toward the light
+    Color sun = Color::black();              // colour times intensity; black without a light
     float bendDown = 0.0f, bendSide = 0.0f;  // the coefficients of the WorldBend formula
 };
 
@@ -64,7 +64,8 @@ public:
 
     const ViewParams& view() const { return view_; }
     const Environment& environment() const { return env_; }
-    /// Opaque items front to back within each batch, then transparent ones back to front.
+    /// Opaque items by render queue, then batch, front to back within each batch; then transparent ones
+    /// by queue, back to front.
     const std::vector<DrawItem>& items() const { return items_; }
     const std::vector<DrawBatch>& batches() const { return batches_; }
     size_t opaqueCount() const { return opaqueCount_; }
@@ -73,6 +74,7 @@ public:
 
 private:
     struct Key {
+        int queue;
         uint32_t state, tex0, tex1, mesh;
         float depth;
         uint32_t index;

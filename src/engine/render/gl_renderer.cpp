@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
 #include "engine/render/renderer.h"
 
 namespace bexo {
@@ -32,13 +31,11 @@ uniform vec2 uBend;  // x: sideways, y: down; see WorldBend
 uniform vec3 uToSun;
 uniform vec3 uSun;
 uniform vec3 uAmbient;
-uniform vec4 uFog;  // start, 1 / (end - start) or density, mode (0 off, 1 linear, 2 exp, 3 exp2)
+uniform vec2 uFog;  // linear: start and 1 / (end - start); exponential: 0 and density
 uniform vec3 uFogColor;
 out vec4 vColor;
 #ifdef TEXTURED
 out float vFog;
-#endif
-#ifdef TEXTURED
 out vec2 vUV;
 out vec3 vEmission;
 #endif
@@ -62,16 +59,18 @@ void main() {
     v.y -= uBend.y * z2;
     gl_Position = uProj * v;
 
+    // One program per fog mode: a branch here would cost every vertex all the modes.
     float d = max(-v.z, 0.0);
+#if FOG_MODE == 1
+    float fog = (d - uFog.x) * uFog.y;
+#elif FOG_MODE == 2
+    float fog = 1.0 - exp(-uFog.y * d);
+#elif FOG_MODE == 3
+    float e = uFog.y * d;
+    float fog = 1.0 - exp(-e * e);
+#else
     float fog = 0.0;
-    if (uFog.z == 1.0) {
-        fog = (d - uFog.x) * uFog.y;
-    } else if (uFog.z == 2.0) {
-        fog = 1.0 - exp(-uFog.y * d);
-    } else if (uFog.z == 3.0) {
-        float e = uFog.y * d;
-        fog = 1.0 - exp(-e * e);
-    }
+#endif
 #ifdef TEXTURED
     vFog = clamp(fog, 0.0, 1.0);
     vColor = vec4(rgb, albedo.a);
@@ -108,8 +107,9 @@ void main() {
 )";
 
 // The sky: a grid over the screen at the far plane with its gradient worked out per vertex, so that a
-// pixel costs nothing beyond its colour; drawn after the world, where the depth test leaves it only
-// the pixels the world did not cover.
+// pixel costs nothing beyond its colour. Only the bands reaching above the horizon are drawn (the clear
+// colour is the sky below it), after the world, where the depth test leaves them only the pixels the
+// world did not cover.
 constexpr const char* kSkyVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec4 aColor;
@@ -196,8 +196,10 @@ GLuint Link(const std::string& header, const char* vs, const char* fs, std::stri
 struct WorldProgram {
     GLuint id = 0;
     GLint view = -1, proj = -1, bend = -1, toSun = -1, sun = -1, ambient = -1, fog = -1, fogColor = -1;
-    bool Init(const std::string& header, bool textured, std::string* error) {
-        id = Link(header + (textured ? "#define TEXTURED\n" : ""), kWorldVertex, kWorldFragment, error);
+    bool Init(const std::string& header, int fogMode, bool textured, std::string* error) {
+        std::string defines = header + "#define FOG_MODE " + std::to_string(fogMode) + "\n";
+        if (textured) defines += "#define TEXTURED\n";
+        id = Link(defines, kWorldVertex, kWorldFragment, error);
         if (!id) return false;
         view = glGetUniformLocation(id, "uView");
         proj = glGetUniformLocation(id, "uProj");
@@ -222,13 +224,10 @@ struct WorldProgram {
         glUniform3f(toSun, e.toSun.x, e.toSun.y, e.toSun.z);
         glUniform3f(sun, e.sun.r, e.sun.g, e.sun.b);
         glUniform3f(ambient, e.ambient.r, e.ambient.g, e.ambient.b);
-        if (!e.fog) {
-            glUniform4f(fog, 0, 0, 0, 0);
-        } else if (e.fogMode == FogMode::Linear) {
-            glUniform4f(fog, e.fogStart, 1.0f / (e.fogEnd - e.fogStart), 1.0f, 0);
-        } else {
-            glUniform4f(fog, 0, e.fogDensity, e.fogMode == FogMode::Exponential ? 2.0f : 3.0f, 0);
-        }
+        if (e.fog && e.fogMode == FogMode::Linear)
+            glUniform2f(fog, e.fogStart, 1.0f / (e.fogEnd - e.fogStart));
+        else
+            glUniform2f(fog, 0.0f, e.fogDensity);
         glUniform3f(fogColor, e.fogColor.r, e.fogColor.g, e.fogColor.b);
     }
 };
@@ -248,8 +247,9 @@ public:
         glDeleteVertexArrays(1, &skyVao_);
         glDeleteBuffers(1, &skyVbo_);
         glDeleteBuffers(1, &skyIbo_);
-        glDeleteProgram(plain_.id);
-        glDeleteProgram(textured_.id);
+        for (auto& byFog : programs_)
+            for (WorldProgram& p : byFog)
+                glDeleteProgram(p.id);
         glDeleteProgram(sky_);
     }
 
@@ -264,7 +264,9 @@ public:
             return false;
         }
         std::string header = desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
-        if (!plain_.Init(header, false, error) || !textured_.Init(header, true, error)) return false;
+        for (int fog = 0; fog < 4; ++fog)
+            for (int textured = 0; textured < 2; ++textured)
+                if (!programs_[fog][textured].Init(header, fog, textured != 0, error)) return false;
         sky_ = Link(header, kSkyVertex, kSkyFragment, error);
         if (!sky_) return false;
         glGenVertexArrays(1, &skyVao_);
@@ -282,12 +284,13 @@ public:
         for (int r = 0; r < kSkyRows; ++r)
             for (int c = 0; c < kSkyCols; ++c) {
                 auto at = [](int row, int col) { return static_cast<uint16_t>(row * (kSkyCols + 1) + col); };
-                for (uint16_t i : {at(r, c), at(r + 1, c), at(r + 1, c + 1), at(r, c), at(r + 1, c + 1), at(r, c + 1)})
+                for (uint16_t i :
+                     {at(r, c), at(r + 1, c), at(r + 1, c + 1), at(r, c), at(r + 1, c + 1), at(r, c + 1)})
                     idx.push_back(i);
             }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)),
+                     idx.data(), GL_STATIC_DRAW);
         glBindVertexArray(0);
         glGenBuffers(kRing, instanceBuffers_);
 
@@ -337,7 +340,11 @@ public:
         // Meshes wind so that cross(b - a, c - a) points out in the game's left-handed world; the view's
         // flip of z turns that into clockwise on screen.
         glFrontFace(GL_CW);
-        plainReady_ = texturedReady_ = false;
+        fogMode_ = !env.fog                              ? 0
+                   : env.fogMode == FogMode::Linear      ? 1
+                   : env.fogMode == FogMode::Exponential ? 2
+                                                         : 3;
+        ready_[0] = ready_[1] = false;
 
         const auto& batches = list_.batches();
         size_t b = 0;
@@ -389,7 +396,8 @@ private:
             glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<const void*>(offsetof(Vertex, normal)));
             glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(offsetof(Vertex, uv)));
             glEnableVertexAttribArray(3);
             glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                                   reinterpret_cast<const void*>(offsetof(Vertex, color)));
@@ -406,8 +414,9 @@ private:
             glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)),
                          m.vertices.data(), GL_STATIC_DRAW);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
-                         m.indices.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+                         GL_STATIC_DRAW);
             g.indexCount = static_cast<GLsizei>(m.indices.size());
         }
         return g;
@@ -440,7 +449,8 @@ private:
             if (!point) glGenerateMipmap(GL_TEXTURE_2D);
             // No anisotropic filtering: under llvmpipe it costs whole seconds a frame, and flat-shaded
             // content gains nothing from it.
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                            point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
             GLint wrap = t->wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -456,7 +466,8 @@ private:
             const DrawItem& it = items[i];
             Instance& in = instances_[i];
             std::memcpy(in.rows, it.model, sizeof(in.rows));
-            in.color[0] = it.color.r, in.color[1] = it.color.g, in.color[2] = it.color.b, in.color[3] = it.color.a;
+            in.color[0] = it.color.r, in.color[1] = it.color.g, in.color[2] = it.color.b,
+            in.color[3] = it.color.a;
             in.emission[0] = it.emission.r, in.emission[1] = it.emission.g, in.emission[2] = it.emission.b;
             in.emission[3] = 0.0f;
         }
@@ -476,8 +487,8 @@ private:
     void DrawBatch(const bexo::DrawBatch& batch, const ViewParams& view, const Environment& env) {
         const DrawItem& first = list_.items()[batch.first];
         bool textured = first.mainTex || first.emissionMap;
-        WorldProgram& prog = textured ? textured_ : plain_;
-        bool& ready = textured ? texturedReady_ : plainReady_;
+        WorldProgram& prog = programs_[fogMode_][textured ? 1 : 0];
+        bool& ready = ready_[textured ? 1 : 0];
         if (!ready) {
             prog.SetFrame(view, env);
             ready = true;
@@ -540,8 +551,9 @@ private:
         glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
         glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(skyGrid_), skyGrid_.data());
         const int quads = (kSkyRows - firstRow) * kSkyCols;
-        glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<size_t>(firstRow * kSkyCols * 6) * sizeof(uint16_t)));
+        glDrawElements(
+            GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(static_cast<size_t>(firstRow * kSkyCols * 6) * sizeof(uint16_t)));
         glDepthMask(GL_TRUE);
         ++stats_.drawCalls;
     }
@@ -550,9 +562,10 @@ private:
     std::string rendererName_;
     DrawList list_;
     RenderStats stats_;
-    WorldProgram plain_, textured_;
+    WorldProgram programs_[4][2];  // by fog mode (off, linear, exp, exp2), then plain / textured
     const WorldProgram* current_ = nullptr;
-    bool plainReady_ = false, texturedReady_ = false;
+    int fogMode_ = 0;
+    bool ready_[2] = {false, false};  // the frame's uniforms are set in the plain / textured program
     GLuint sky_ = 0, skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, white_ = 0;
     std::array<SkyVertex, (kSkyRows + 1) * (kSkyCols + 1)> skyGrid_{};
     GLuint instanceBuffers_[kRing] = {};

@@ -6,7 +6,7 @@ namespace bexo {
 
 namespace {
 std::vector<std::string>& Names() {
-    static std::vector<std::string> names = {"_Color",         "_Alpha",     "_MainTex", "_EmissionMap",
+    static std::vector<std::string> names = {"_Color",         "_Alpha",         "_MainTex",   "_EmissionMap",
                                              "_EmissionColor", "_CurveStrength", "_CurveSide", "_Color1",
                                              "_Color2",        "_Color3"};
     return names;
@@ -47,8 +47,9 @@ int Shader::PropertyToID(std::string_view name) {
 
 std::string_view Shader::IdToName(int id) {
     auto& names = Names();
-    return id >= 0 && static_cast<size_t>(id) < names.size() ? std::string_view(names[static_cast<size_t>(id)])
-                                                            : std::string_view();
+    return id >= 0 && static_cast<size_t>(id) < names.size()
+               ? std::string_view(names[static_cast<size_t>(id)])
+               : std::string_view();
 }
 
 void Shader::SetGlobalFloat(int id, float value) {
@@ -121,11 +122,16 @@ const TextureHandle& Material::GetTexture(int id) const {
 
 bool Material::HasProperty(int id) const {
     switch (id) {
-        case ShaderId::Color: return true;
-        case ShaderId::Alpha: return hasAlpha_;
-        case ShaderId::EmissionColor: return hasEmission_;
-        case ShaderId::MainTex: return mainTex_ != nullptr;
-        case ShaderId::EmissionMap: return emissionMap_ != nullptr;
+        case ShaderId::Color:
+            return true;
+        case ShaderId::Alpha:
+            return hasAlpha_;
+        case ShaderId::EmissionColor:
+            return hasEmission_;
+        case ShaderId::MainTex:
+            return mainTex_ != nullptr;
+        case ShaderId::EmissionMap:
+            return emissionMap_ != nullptr;
         default:
             return FindProp(floats_, id) || FindProp(colors_, id) || FindProp(textures_, id);
     }

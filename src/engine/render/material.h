@@ -34,7 +34,9 @@ struct Shader {
     static std::string_view IdToName(int id);
 
     static void SetGlobalFloat(int id, float value);
-    static void SetGlobalFloat(std::string_view name, float value) { SetGlobalFloat(PropertyToID(name), value); }
+    static void SetGlobalFloat(std::string_view name, float value) {
+        SetGlobalFloat(PropertyToID(name), value);
+    }
     /// 0 for a value never set.
     static float GetGlobalFloat(int id);
     static float GetGlobalFloat(std::string_view name) { return GetGlobalFloat(PropertyToID(name)); }
@@ -57,6 +59,10 @@ public:
     RenderMode renderMode = RenderMode::Opaque;
     /// Draw both sides of each triangle (thin signs and leaves).
     bool doubleSided = false;
+    /// Order of drawing: lower queues first (2000 is ordinary geometry). Within the opaque world, things
+    /// that hide much (the hero close to the camera) go early and things hidden much (the ground behind
+    /// the scenery) late, so the depth test throws their pixels away before they are shaded.
+    int renderQueue = 2000;
 
     void SetFloat(int id, float v);
     void SetFloat(std::string_view name, float v) { SetFloat(Shader::PropertyToID(name), v); }
@@ -70,9 +76,13 @@ public:
     Color GetColor(std::string_view name) const { return GetColor(Shader::PropertyToID(name)); }
 
     void SetTexture(int id, TextureHandle t);
-    void SetTexture(std::string_view name, TextureHandle t) { SetTexture(Shader::PropertyToID(name), std::move(t)); }
+    void SetTexture(std::string_view name, TextureHandle t) {
+        SetTexture(Shader::PropertyToID(name), std::move(t));
+    }
     const TextureHandle& GetTexture(int id) const;
-    const TextureHandle& GetTexture(std::string_view name) const { return GetTexture(Shader::PropertyToID(name)); }
+    const TextureHandle& GetTexture(std::string_view name) const {
+        return GetTexture(Shader::PropertyToID(name));
+    }
 
     bool HasProperty(int id) const;
     bool HasProperty(std::string_view name) const { return HasProperty(Shader::PropertyToID(name)); }

@@ -132,13 +132,14 @@ MeshBuilder& MeshBuilder::Quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d) {
     return *this;
 }
 
-MeshBuilder& MeshBuilder::Box(Vector3 c, Vector3 size) {
+MeshBuilder& MeshBuilder::Box(Vector3 c, Vector3 size, uint8_t faces) {
     Vector3 h = size * 0.5f;
     const Vector2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     // Each face: the axis it faces along, and two axes spanning it.
     for (int axis = 0; axis < 3; ++axis) {
         int u = (axis + 1) % 3, v = (axis + 2) % 3;
         for (float side : {-1.0f, 1.0f}) {
+            if (!(faces & (1u << (axis * 2 + (side > 0 ? 1 : 0))))) continue;
             Vector3 corner[4];
             const float su[4] = {-1, -1, 1, 1}, sv[4] = {-1, 1, 1, -1};
             for (int k = 0; k < 4; ++k) {
@@ -154,9 +155,11 @@ MeshBuilder& MeshBuilder::Box(Vector3 c, Vector3 size) {
     return *this;
 }
 
-MeshBuilder& MeshBuilder::Cylinder(Vector3 base, float r0, float r1, float height, int segments) {
+MeshBuilder& MeshBuilder::Cylinder(Vector3 base, float r0, float r1, float height, int segments,
+                                   bool bottomCap, bool topCap) {
     segments = std::max(segments, 3);
-    Vector3 inside = base + Vector3(0, height * (r1 > 0 ? 0.5f : 0.25f), 0);
+    // A point inside; a flat disc (height 0) has none, and faces up.
+    Vector3 inside = base + Vector3(0, height > 0 ? height * (r1 > 0 ? 0.5f : 0.25f) : -1.0f, 0);
     auto ring = [&](int i, float r, float y) {
         float a = 2.0f * Mathf::PI * static_cast<float>(i) / static_cast<float>(segments);
         return base + Vector3(std::cos(a) * r, y, std::sin(a) * r);
@@ -168,17 +171,21 @@ MeshBuilder& MeshBuilder::Cylinder(Vector3 base, float r0, float r1, float heigh
             Vector3 q[4] = {ring(i, r0, 0), ring(i, r1, height), ring(i + 1, r1, height), ring(i + 1, r0, 0)};
             Vector2 uv[4] = {{u0, 0}, {u0, 1}, {u1, 1}, {u1, 0}};
             Face(q, uv, 4, inside);
-            Vector3 top[3] = {base + Vector3(0, height, 0), ring(i, r1, height), ring(i + 1, r1, height)};
-            Vector2 tuv[3] = {{0.5f, 0.5f}, {u0, 1}, {u1, 1}};
-            Face(top, tuv, 3, inside);
+            if (topCap) {
+                Vector3 top[3] = {base + Vector3(0, height, 0), ring(i, r1, height), ring(i + 1, r1, height)};
+                Vector2 tuv[3] = {{0.5f, 0.5f}, {u0, 1}, {u1, 1}};
+                Face(top, tuv, 3, inside);
+            }
         } else {
             Vector3 t[3] = {ring(i, r0, 0), base + Vector3(0, height, 0), ring(i + 1, r0, 0)};
             Vector2 uv[3] = {{u0, 0}, {0.5f, 1}, {u1, 0}};
             Face(t, uv, 3, inside);
         }
-        Vector3 bottom[3] = {base, ring(i, r0, 0), ring(i + 1, r0, 0)};
-        Vector2 buv[3] = {{0.5f, 0.5f}, {u0, 0}, {u1, 0}};
-        Face(bottom, buv, 3, inside);
+        if (bottomCap) {
+            Vector3 bottom[3] = {base, ring(i, r0, 0), ring(i + 1, r0, 0)};
+            Vector2 buv[3] = {{0.5f, 0.5f}, {u0, 0}, {u1, 0}};
+            Face(bottom, buv, 3, inside);
+        }
     }
     return *this;
 }
@@ -188,7 +195,8 @@ namespace {
 Vector3 BallPoint(Vector3 c, float r, int ring, int rings, int seg, int segments) {
     float lat = -0.5f * Mathf::PI + Mathf::PI * static_cast<float>(ring) / static_cast<float>(rings);
     float lon = 2.0f * Mathf::PI * static_cast<float>(seg) / static_cast<float>(segments);
-    return c + Vector3(std::cos(lat) * std::cos(lon) * r, std::sin(lat) * r, std::cos(lat) * std::sin(lon) * r);
+    return c +
+           Vector3(std::cos(lat) * std::cos(lon) * r, std::sin(lat) * r, std::cos(lat) * std::sin(lon) * r);
 }
 }  // namespace
 

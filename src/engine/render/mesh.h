@@ -70,6 +70,11 @@ private:
 
 using MeshHandle = std::shared_ptr<Mesh>;
 
+/// Faces of a box, so that the ones nobody can see need not be drawn.
+struct BoxFaces {
+    static constexpr uint8_t NegX = 1, PosX = 2, NegY = 4, PosY = 8, NegZ = 16, PosZ = 32, All = 63;
+};
+
 /// Accumulates shapes into one mesh. Each shape takes the current colour and is placed by the current
 /// transform; every face gets its own vertices, so lighting reads flat.
 class MeshBuilder {
@@ -79,11 +84,14 @@ public:
     MeshBuilder& SetTransform(const Matrix4x4& m);
     MeshBuilder& ResetTransform() { return SetTransform(Matrix4x4{}); }
 
-    /// A box of full size `size` centred on `center`; 6 faces, 24 vertices, 12 triangles.
-    MeshBuilder& Box(Vector3 center, Vector3 size);
+    /// A box of full size `size` centred on `center`: 4 vertices and 2 triangles for each face asked for
+    /// (BoxFaces bits; all six by default).
+    MeshBuilder& Box(Vector3 center, Vector3 size, uint8_t faces = BoxFaces::All);
     /// An upright frustum standing on `baseCenter`: radii at the bottom and top (0 at the top: a cone)
-    /// and `segments` sides, with caps.
-    MeshBuilder& Cylinder(Vector3 baseCenter, float radiusBottom, float radiusTop, float height, int segments);
+    /// and `segments` sides, with its end caps unless left out. Height 0 with only the top cap is a
+    /// disc facing up.
+    MeshBuilder& Cylinder(Vector3 baseCenter, float radiusBottom, float radiusTop, float height, int segments,
+                          bool bottomCap = true, bool topCap = true);
     /// A faceted ball of `rings` bands from pole to pole and `segments` around.
     MeshBuilder& Sphere(Vector3 center, float radius, int rings, int segments);
     /// An upright pill of total height `height` (at least 2 * radius): a tube with half-ball ends.

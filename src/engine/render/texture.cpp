@@ -57,9 +57,8 @@ Color Texture2D::GetPixel(int x, int y) const {
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
     uint32_t v;
-    std::memcpy(&v,
-                &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4],
-                4);
+    std::memcpy(
+        &v, &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4], 4);
     return UnpackColor(v);
 }
 

@@ -1,5 +1,7 @@
 #include "game/audio/sound_manager.h"
 
+#include "engine/ui/toggle.h"
+
 #include "engine/audio/audio.h"
 #include "engine/storage/settings_store.h"
 #include "game/core/game_manager.h"
@@ -266,6 +268,10 @@ void LoadGameClips(SoundManager& manager) {
 void SoundFxManager::OnEnable() {
     if (AudioSource* source = GetComponent<AudioSource>())
         source->SetEnabled(PlayerPrefs::GetInt("Sound", 1) == 1);
+}
+
+void InitSoundToggle::OnEnable() {
+    if (Toggle* t = toggle.get()) t->SetIsOnWithoutNotify(PlayerPrefs::GetInt("Sound", 1) != 0);
 }
 
 }  // namespace bexo

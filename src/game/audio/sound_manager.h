@@ -92,4 +92,13 @@ public:
     void OnEnable() override;
 };
 
+class Toggle;
+
+/// Shows the stored sound setting on the settings screen's switch whenever the screen opens.
+class InitSoundToggle : public Component {
+public:
+    Ref<Toggle> toggle;
+    void OnEnable() override;
+};
+
 }  // namespace bexo

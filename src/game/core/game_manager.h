@@ -26,6 +26,11 @@ class AudioSource;
 class AudioClip;
 class CanvasGroup;
 class InfoPopup;
+class Powerup;
+namespace SimpleTween {
+class TweenRef;
+}
+class DifficultyData;
 
 class GameManager : public Component {
 public:
@@ -114,8 +119,8 @@ public:
     int currentLevelSection = 0;
     float playTime = 0.0f;
     std::vector<int> difficultyDurations;
-    /// Seconds each stage of the difficulty table lasts (the table itself comes with the track content).
-    std::vector<int> stageDurations{30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    /// The difficulty table, shared with the obstacle patterns; its steps' durations make the stages.
+    std::shared_ptr<DifficultyData> difficultyData;
     RoutineHandle difficultyRoutine;
 
     // ---- scene references ----------------------------------------------------------------------
@@ -129,6 +134,7 @@ public:
     Ref<CanvasGroup> screenFade;
     Ref<GameObject> newRecordCelebrationObject;
     Ref<Transform> difficultys;
+    Ref<Transform> patterns;  // free obstacle patterns wait two levels below it
     std::string countDownVoice[4] = {"Count3", "Count2", "Count1", "CountGo"};
     Ref<MenuScreen> mainMenu, pauseMenu, restartMenu, storeMenu, dailyBonusMenu, daySelectionMenu;
     Ref<AudioSource> countDownSource;
@@ -144,6 +150,9 @@ public:
     static class LevelManager* GetLevelManager();
     static MenuSystem* GetMenuSystem();
     static Transform* Difficultys();
+    static Transform* Patterns() { return instance ? instance->patterns.get() : nullptr; }
+    /// The difficulty number in force: the outfit's base plus the stages passed.
+    static int GameDifficulty() { return instance ? instance->difficulty : 0; }
     static Transform* CanvasTransform();
     bool IsRevived() const { return isRevived; }
     /// The screen for "mainMenu", "pauseMenu", "restartMenu", "storeMenu", "daySelectionMenu",
@@ -223,6 +232,19 @@ public:
     void BossDied();
     void HideBoosts();
 
+    // ---- timed protection (game_manager_speedup.cpp) ---------------------------------------------------
+    /// The giant robot's ride: the hero's speed multiplier up to boostAmount over fadeInTime, held for
+    /// stayTime, back to 1 over fadeOutTime; 3 s later his invincibility and the power end and
+    /// powerupInstance is reported complete. `tween` always names the stage running; it must belong to
+    /// powerupInstance, and is written only while that powerup exists.
+    void SpeedUp(SimpleTween::TweenRef& tween, float boostAmount, float fadeInTime, float fadeOutTime,
+                 float stayTime, Powerup* powerupInstance);
+    /// Ends every timed protection at once (the boss is coming): no invincibility, the normal look, no
+    /// power active.
+    void CallResetPowerup();
+    Ref<Powerup> speedUpPowerup;  // the power whose ride ends in FinishSpeedUp
+    void FinishSpeedUp();
+
     // ---- device duties (game_manager_device.cpp) ------------------------------------------------------
     float cacheTimeScale = 1.0f;
     float fpsTimeLeft = 0.0f, fpsAccum = 0.0f;
@@ -234,6 +256,8 @@ public:
 
     // ---- difficulty (game_manager_difficulty.cpp) --------------------------------------------------
     void StartDifficultySchedule();
+    /// Cumulative stage ends from the table's step durations.
+    void BuildDifficultyStages();
     void RefreshPlayerID();
     void ResetDifficulty();
     void ManageDifficulty();

@@ -4,6 +4,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/persistent.h"
 #include "game/enemies/villain_manager.h"
+#include "game/track/difficulty_data.h"
 #include "game/track/level_manager.h"
 #include "game/ui/hud.h"
 
@@ -35,13 +36,18 @@ void GameManager::ResetDifficulty() {
     difficulty = playerID;
 }
 
-void GameManager::StartDifficultySchedule() {
+void GameManager::BuildDifficultyStages() {
     difficultyDurations.clear();
+    if (!difficultyData) return;
     int sum = 0;
-    for (int d : stageDurations) {
-        sum += d;
+    for (const Difficulty& d : difficultyData->difficulty) {
+        sum += d.durationOfDifficulty;
         difficultyDurations.push_back(sum);
     }
+}
+
+void GameManager::StartDifficultySchedule() {
+    BuildDifficultyStages();
     difficultyRoutine = StartCoroutine(DifficultyTicker());
 }
 

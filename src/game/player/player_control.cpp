@@ -134,13 +134,6 @@ void PlayerControl::Reset() {
     transform()->SetPosition(initPosition);
 }
 
-void PlayerControl::Crash() {
-    // The full crash (effects, protection) belongs to the collision code; the state change is the session's.
-    if (crashed) return;
-    crashed = true;
-    GameManager::OnGameOver();
-}
-
 void PlayerControl::Update() {
     GameState s = GameManager::State();
     if (s == GameState::Playing || s == GameState::Boss) Move(Time::deltaTime());

@@ -1,15 +1,19 @@
 // The hero on his vehicle: turns the player's input into a lateral position, a lean and jumps, and owns
 // the forward speed the road streams by. One class in several files: player_control.cpp (steering,
-// jumps, speed), player_control_models.cpp (models and facing).
+// jumps, speed), player_control_models.cpp (models and facing), player_collisions.cpp (contacts, crash,
+// protection and the boosts bought for a run).
 #pragma once
 
 #include <string>
 
 #include "engine/scene/scene.h"
+#include "game/ui/simple_tween.h"
 
 namespace bexo {
 
 class Animator;
+class Collider;
+class ParticleSystem;
 
 enum class MobileInputMode { Touch = 0, Accelerometer = 1, Press = 2, Drive = 3 };
 const char* MobileInputModeName(MobileInputMode m);
@@ -76,9 +80,6 @@ public:
     void SetCarSpeed() { ReDeriveTiltSpeed(); }
     void ReInit() { ReDeriveTiltSpeed(); }
     void Reset();
-    void Crash();
-    void SetInitialInvincibility(bool on) { initialInvincibility = on; }
-    bool initialInvincibility = false;
 
     // Models and facing (player_control_models.cpp).
     void SetShipModel(const GameObject* shipTemplate);
@@ -91,6 +92,67 @@ public:
         if (instance) instance->roadWidth = w;
     }
     void SetPlayerHalfWidth(float w) { playerHalfWidth = w; }
+
+    // ---- contacts, crash and protection (player_collisions.cpp) ---------------------------------------
+    /// Obstacle hits are ignored (villains and traffic read it too).
+    bool isInvincible = false;
+    /// The next run start grants 3 s of invincibility; set while a countdown brings a run back.
+    bool initialInvincibility = false;
+    /// The helmet absorbs the next obstacle hit.
+    bool hasGotHelmet = false;
+    Ref<GameObject> helmet, hat;         // shown while protected / otherwise
+    Ref<GameObject> helmetParticle;      // played at the helmet when it is put on
+    Ref<GameObject> collisionParticles;  // the explosion, placed at the hero on a hit
+    /// Headline of the game-over panel, written by the hit that ends the run.
+    std::string defeatMessage;
+    Ref<GameObject> homeButton;  // of the game-over panel
+    /// Developer switch: obstacles are ignored.
+    bool isCheating = false;
+    /// The collider that hit last: the same one never hits twice in a row.
+    ObjectId lastHitId;
+    int crashCount = 0;
+    bool willCountCrash = false;
+    int powerupLayer = World::NameToLayer("PowerupLYR");
+    int themeLayer = World::NameToLayer("ThemeLYR");
+    /// Extra collider switched on during a speed boost.
+    Ref<GameObject> speedBoostollider;
+    /// The pickup effect and its particles, moved to each pickup the hero touches.
+    Ref<GameObject> particleFx;
+    Ref<ParticleSystem> coinFxPrt;
+    /// The hero's own trigger volume; it rises with the model's "Body" on a jump.
+    Ref<Collider> hitBox;
+    /// Speed tween of the head start; any new one replaces it.
+    SimpleTween::TweenRef speedTween;
+    RoutineHandle invincibleEnum, headStartEnum, tikoEnum, helmetEnum, protectAfterCountdown;
+
+    int CrashCount() const { return crashCount; }
+    bool WillCountCrash() const { return willCountCrash; }
+    void SetWillCountCrash(bool on) { willCountCrash = on; }
+
+    void OnTriggerEnter(Collider* other) override;
+    void LateUpdate() override;
+    /// Ends the run: explosion, sound, the session's game over, the settings saved.
+    void Crash();
+    /// Starts the boosts bought or won for this run (head start, companion, helmet).
+    void ApplyBoosts();
+    /// 14 s of invincibility, with the ride at 4x speed from 4 s to 12 s.
+    void StartHeadStart();
+    /// The companion for the whole run, 4 s from now.
+    void StartCompanion();
+    /// The helmet on, 4 s from now, until an obstacle knocks it off.
+    void StartHelmet();
+    void SetInitialInvincibility(bool on);
+    void SetNormalMaterialInstantly();
+    void SetHelmet(GameObject* obj) { helmet = obj; }
+    void SetHat(GameObject* obj) { hat = obj; }
+    void EnableSpeedBoostController();
+    void DisableSpeedBoostCollider();
+    /// Dismisses the companion for the run.
+    void removeTiko();
+    /// The helmet off and the hat on (the helmet flag stays: only a hit clears it).
+    void HideHelmet();
+    /// 3 s of invincibility with the shield look.
+    void InvincibleForSevenSeconds();
 
     /// The steering input of this frame in the current mode.
     float GetSteerInput(float dt);
@@ -115,6 +177,18 @@ private:
     Routine FaceObstaclesRoutine();
     Routine RotateTowardsVillainRoutine();
     void FindAnimator();
+    void ObstacleHit(Collider* other);
+    void LoseHelmet();
+    void PlayEffectAt(GameObject* effect, Vector3 position);
+    Routine InvincibleRoutine();
+    Routine HeadStartRoutine();
+    Routine TikoRoutine();
+    Routine HelmetRoutine();
+    Routine ProtectAfterCountdown();
+    void HeadStartSpeedBack();
+    Ref<Transform> jumpBody_;         // the model's "Body", which the jump lifts
+    Ref<GameObject> jumpBodyModel_;   // the model it was found in
+    bool ownsInvincibility_ = false;  // the 3 s window made the hero invincible, and may end it
 };
 
 }  // namespace bexo

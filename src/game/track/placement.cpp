@@ -10,9 +10,4 @@ void FogColorBossTunnel::ChangeToDefaultColor() {
     inTunnel = false;
 }
 
-void ObstaclePatternManager::GeneratePattern(Transform*) {}
-GameObject* PowerupSpawner::SpawnPowerups(GameObject*) {
-    return nullptr;
-}
-
 }  // namespace bexo

@@ -1,0 +1,32 @@
+// Accounts for every pooled object: each kind's members are listed once the scene is built, and at any
+// time a member is either in its pool or out on the road. A member that is gone is a leak.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "engine/scene/scene.h"
+#include "game/core/pools.h"
+
+namespace bexo {
+
+class PoolLedger {
+public:
+    struct Counts {
+        int total = 0;
+        int in = 0;
+        int out = 0;
+        int lost = 0;  // members destroyed: must stay 0
+    };
+    /// Lists the current children of every pool as its members.
+    void Register();
+    Counts Count(ObjectType t) const;
+    /// True when every kind's members are all accounted for.
+    bool Balanced() const;
+
+private:
+    std::array<std::vector<Ref<GameObject>>, kObjectTypeCount> members_;
+    std::array<Ref<Transform>, kObjectTypeCount> pools_;
+};
+
+}  // namespace bexo

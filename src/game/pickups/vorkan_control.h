@@ -1,0 +1,37 @@
+// Vorkan, the friendly giant the traffic-clear powerup summons: he strides in, stays a while (longer for
+// every resume of the game while he has been about) and leaves by himself back to the pool.
+#pragma once
+
+#include "engine/scene/scene.h"
+
+namespace bexo {
+
+class Animator;
+
+class VorkanControl : public Component {
+public:
+    static VorkanControl* instance;
+
+    Ref<Animator> anim;
+    float stayDuration = 10.0f;
+    float destructionDelay = 3.0f;
+    bool didResume = false;
+    int pauseCount = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    /// Tells the present Vorkan to come in.
+    static void ComeVorkanCome();
+    /// Sends him away; he is back in the pool `destructionDelay` seconds later.
+    static void GoVorkanGo();
+    void ResetAndPoolVorkan();
+
+private:
+    Routine GoVorkan();
+    void OnGameResumedHandler();
+    RoutineHandle goVorkan_;
+};
+
+}  // namespace bexo

@@ -1,0 +1,347 @@
+// Frames drawn by the OpenGL backend with Mesa's software renderer (SDL's offscreen driver), checked
+// pixel by pixel: sky at the top, road at the bottom, fog toward the horizon, the bend moving the far
+// road, lighting and culling the right way round, blending, and the window's screenshot run.
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/window/gl_window.h"
+#include "app/window/window_main.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene.h"
+
+using namespace bexo;
+
+// The system's GL libraries leave a few hundred bytes behind that no one can free; this binary opens
+// contexts, so leak checks are off here whatever the environment says.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace {
+
+constexpr int kW = 320, kH = 180;
+const Color kSkyTop(0.1f, 0.3f, 0.9f);
+const Color kFog(0.8f, 0.85f, 0.9f);
+const Color kRoad(0.3f, 0.3f, 0.3f);
+const Color kGrass(0.2f, 0.6f, 0.2f);
+
+struct Pixel {
+    int r, g, b;
+};
+int Distance(Pixel p, Color c) {
+    auto d = [](int v, float f) { return std::abs(v - static_cast<int>(std::lround(f * 255.0f))); };
+    return std::max({d(p.r, c.r), d(p.g, c.g), d(p.b, c.b)});
+}
+
+class Frame {
+public:
+    explicit Frame(const GlWindow& w) { w.ReadPixels(px_, width_, height_); }
+    Pixel at(int x, int y) const {
+        size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
+        return {px_[i], px_[i + 1], px_[i + 2]};
+    }
+    int width() const { return width_; }
+
+private:
+    std::vector<uint8_t> px_;
+    int width_ = 0, height_ = 0;
+};
+
+struct PixelsTest : ::testing::Test {
+    static inline GlWindow* window = nullptr;
+    static inline Renderer* renderer = nullptr;
+
+    static void SetUpTestSuite() {
+        window = new GlWindow;
+        std::string error;
+        ASSERT_TRUE(window->Open("pixels", kW, kH, &error)) << error;
+        renderer = CreateGlRenderer(&error).release();
+        ASSERT_NE(renderer, nullptr) << error;
+    }
+    static void TearDownTestSuite() {
+        delete renderer;
+        delete window;
+    }
+
+    World world;
+    RenderSettings* settings = nullptr;
+    Camera* camera = nullptr;
+
+    void SetUp() override {
+        ASSERT_NE(renderer, nullptr);
+        window->MakeCurrent();
+        Shader::ResetGlobals();
+        GameObject* cam = world.CreateObject("Main Camera");
+        cam->tag = "MainCamera";
+        cam->transform()->SetLocalPosition({0, 1.5f, 0});
+        camera = cam->AddComponent<Camera>();
+        camera->fieldOfView = 70.0f;
+        camera->nearClipPlane = 0.3f;
+        camera->farClipPlane = 300.0f;
+        GameObject* atmo = world.CreateObject("Atmosphere");
+        settings = atmo->AddComponent<RenderSettings>();
+        settings->fogColor = kFog;
+        settings->fogStartDistance = 20.0f;
+        settings->fogEndDistance = 120.0f;
+        settings->ambientLight = Color::white();
+        settings->skybox = std::make_shared<Material>("sky");
+        settings->skybox->SetColor("_Color1", kSkyTop);
+        settings->skybox->SetColor("_Color2", kFog);
+        settings->skybox->SetColor("_Color3", kFog);
+
+        // A road 6 wide running 200 ahead between two fields.
+        MeshBuilder b;
+        b.SetColor(kRoad).Plane({0, 0, 100}, 6, 200, 1, 40);
+        b.SetColor(kGrass).Plane({-43, 0, 100}, 80, 200, 1, 40).Plane({43, 0, 100}, 80, 200, 1, 40);
+        Add("road", b.Build("road"), std::make_shared<Material>(), {});
+    }
+    void TearDown() override { Shader::ResetGlobals(); }
+
+    GameObject* Add(const char* name, MeshHandle mesh, MaterialHandle mat, Vector3 at) {
+        GameObject* go = world.CreateObject(name);
+        go->transform()->SetLocalPosition(at);
+        go->AddComponent<MeshFilter>(std::move(mesh));
+        go->AddComponent<MeshRenderer>(std::move(mat));
+        return go;
+    }
+    Frame Draw() {
+        renderer->Render(world, kW, kH);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return Frame(*window);
+    }
+    // The road's rows in the centre column, counted up from the bottom.
+    static int RoadRows(const Frame& f) {
+        int n = 0;
+        for (int y = kH - 1; y >= 0 && Distance(f.at(kW / 2, y), kRoad) < 12; --y)
+            ++n;
+        return n;
+    }
+    // The middle of the road's span along one row.
+    static float RoadCentre(const Frame& f, int y) {
+        int lo = -1, hi = -1;
+        for (int x = 0; x < kW; ++x)
+            if (Distance(f.at(x, y), kRoad) < 12) {
+                if (lo < 0) lo = x;
+                hi = x;
+            }
+        return lo < 0 ? -1.0f : 0.5f * static_cast<float>(lo + hi);
+    }
+};
+
+}  // namespace
+
+TEST_F(PixelsTest, SkyAboveRoadBelowAndFogTowardTheHorizon) {
+    Frame f = Draw();
+    EXPECT_LE(Distance(f.at(kW / 2, 0), kSkyTop), 3) << "the top of the sky";
+    EXPECT_LE(Distance(f.at(kW / 2, kH - 1), kRoad), 3) << "the road at the hero's feet, clear of fog";
+    EXPECT_LE(Distance(f.at(2, kH * 3 / 4), kGrass), 3) << "the field beside it";
+
+    // Up the screen toward the horizon, the road only ever gets closer to the fog's colour, until
+    // just under the horizon (about 130 ahead, past the fog's end) it is the fog.
+    int previous = 255;
+    for (int y = kH - 1; y >= kH / 2 + 1; --y) {
+        int d = Distance(f.at(kW / 2, y), kFog);
+        EXPECT_LE(d, previous + 1) << "row " << y;
+        previous = d;
+    }
+    EXPECT_LE(previous, 4) << "the far road is lost in the fog";
+    EXPECT_GT(Distance(f.at(kW / 2, kH / 2 + 8), kFog), 40) << "20 ahead the fog has hardly begun";
+    // And the sky between its top and the horizon lies between the two colours.
+    Pixel mid = f.at(kW / 2, kH / 4);
+    EXPECT_GT(Distance(mid, kSkyTop), 3);
+    EXPECT_GT(Distance(mid, kFog), 3);
+}
+
+TEST_F(PixelsTest, TheBendSinksTheFarRoadAndSwingsItSideways) {
+    settings->fog = false;  // the road's own colour all the way out makes its edge easy to find
+    settings->skybox->SetColor("_Color3", Color(1, 0, 1));
+    Frame flat = Draw();
+    const int flatRows = RoadRows(flat);
+    const float flatCentre = RoadCentre(flat, kH / 2 + 8);
+    EXPECT_GT(flatRows, kH / 2 - 4) << "straight, the road runs up to the horizon";
+    EXPECT_NEAR(flatCentre, kW / 2.0f, 1.5f);
+
+    Shader::SetGlobalFloat("_CurveStrength", 0.1f);  // 0.005 per unit squared: 8 units down at 40 ahead
+    Frame bent = Draw();
+    EXPECT_LT(RoadRows(bent), flatRows - 10) << "the far road drops away below the horizon";
+    EXPECT_LE(Distance(bent.at(kW / 2, kH / 2 + 12), Color(1, 0, 1)), 3) << "and the sky below it shows";
+
+    Shader::SetGlobalFloat("_CurveStrength", 0.0f);
+    auto* bend = world.CreateObject("Bend")->AddComponent<WorldBend>();
+    bend->bendX = 40.0f;          // 0.008 per unit squared to the right: 4 units at 23 ahead
+    const int nearRow = kH - 40;  // 4 ahead, where both road edges are in view
+    const float nearCentre = RoadCentre(flat, nearRow);
+    Frame swung = Draw();
+    const float farShift = RoadCentre(swung, kH / 2 + 8) - flatCentre;
+    EXPECT_GT(farShift, 15.0f) << "a positive sideways bend swings the far road right";
+    EXPECT_LT(RoadCentre(swung, nearRow) - nearCentre, farShift / 4) << "close to the hero it hardly moves";
+    bend->bendX = -40.0f;
+    EXPECT_LT(RoadCentre(Draw(), kH / 2 + 8), flatCentre - 15.0f);
+}
+
+TEST_F(PixelsTest, TheSunLightsTheFacesTowardItAndNearerThingsHideFartherOnes) {
+    settings->ambientLight = Color(0.2f, 0.2f, 0.2f);
+    GameObject* sun = world.CreateObject("Sun");
+    sun->AddComponent<Light>()->intensity = 0.8f;  // shining along +z, from behind the camera
+    auto red = std::make_shared<Material>();
+    red->SetColor(Color(1, 0, 0));
+    auto blue = std::make_shared<Material>();
+    blue->SetColor(Color(0, 0, 1));
+    MeshHandle cube = MeshBuilder().Box({}, {2, 2, 2}).Build("cube");
+    Add("near", cube, red, {0, 1.5f, 8});
+    Add("far", cube, blue, {0, 1.5f, 12});
+    Frame f = Draw();
+    // The face toward the camera is the one toward the sun: lit in full. A box turned inside out would
+    // show its unlit far side at a fifth of that.
+    EXPECT_LE(Distance(f.at(kW / 2, kH / 2), Color(1, 0, 0)), 3);
+}
+
+TEST_F(PixelsTest, TransparentThingsBlendOverTheWorldBehind) {
+    auto glass = std::make_shared<Material>();
+    glass->SetColor(Color(1, 0, 0));
+    glass->SetFloat("_Alpha", 0.5f);
+    Add("glass", MeshBuilder().Box({}, {4, 1, 0.1f}).Build("pane"), glass, {0, 0.5f, 1.5f});
+    Frame f = Draw();
+    Pixel p = f.at(kW / 2, kH - 6);
+    EXPECT_LE(Distance(p, Color(0.5f + 0.5f * kRoad.r, 0.5f * kRoad.g, 0.5f * kRoad.b)), 3);
+}
+
+TEST_F(PixelsTest, TexturedMaterialsSampleTheirPictureTheRightWayUpAndGlow) {
+    // A picture red in its top row and green in its bottom row, laid on the road: the bottom of the
+    // picture (texture v = 0) is the near end of the plane.
+    auto picture = std::make_shared<Texture2D>(1, 2);
+    picture->SetPixel(0, 0, Color(1, 0, 0));
+    picture->SetPixel(0, 1, Color(0, 1, 0));
+    picture->filterMode = FilterMode::Point;
+    auto mat = std::make_shared<Material>();
+    mat->SetTexture("_MainTex", picture);
+    Add("mat", MeshBuilder().Plane({0, 0.01f, 6}, 6, 8, 1, 4).Build("mat"), mat, {});
+    Frame f = Draw();
+    const int nearRow = kH - 10, farRow = kH / 2 + 24;  // about 2.4 and 8 ahead
+    EXPECT_LE(Distance(f.at(kW / 2, nearRow), Color(0, 1, 0)), 3);
+    EXPECT_LE(Distance(f.at(kW / 2, farRow), Color(1, 0, 0)), 3);
+
+    auto glowMap = std::make_shared<Texture2D>(1, 1);
+    glowMap->SetPixel(0, 0, Color(0, 0, 0.5f));
+    mat->SetTexture("_EmissionMap", glowMap);
+    Frame lit = Draw();
+    EXPECT_LE(Distance(lit.at(kW / 2, nearRow), Color(0, 1, 0.5f)), 3) << "the map's light is added";
+}
+
+TEST_F(PixelsTest, AnEmptyWorldIsTheCamerasBackgroundWithoutErrors) {
+    World empty;
+    GameObject* cam = empty.CreateObject("cam");
+    cam->AddComponent<Camera>()->backgroundColor = Color(0.25f, 0.5f, 0.75f);
+    renderer->Render(empty, kW, kH);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    Frame f(*window);
+    EXPECT_LE(Distance(f.at(10, 10), Color(0.25f, 0.5f, 0.75f)), 2);
+    renderer->Render(empty, 0, 0);  // a minimised window
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+namespace {
+// A tiny world for the window to run: a camera over a green floor under a blue sky.
+class TinySource final : public FrameSource {
+public:
+    TinySource() {
+        GameObject* cam = world_.CreateObject("Main Camera");
+        cam->tag = "MainCamera";
+        cam->transform()->SetLocalPosition({0, 1, 0});
+        cam->AddComponent<Camera>()->backgroundColor = Color(0, 0, 1);
+        GameObject* floor = world_.CreateObject("floor");
+        floor->AddComponent<MeshFilter>(
+            MeshBuilder().SetColor(kGrass).Plane({0, 0, 50}, 200, 100, 1, 10).Build("f"));
+        floor->AddComponent<MeshRenderer>(std::make_shared<Material>());
+    }
+    World& world() override { return world_; }
+    void Frame(double seconds) override {
+        ++frames;
+        world_.Step(seconds);
+    }
+    int frames = 0;
+
+private:
+    World world_;
+};
+
+struct EnvVar {
+    std::string name;
+    bool had;
+    std::string old;
+    EnvVar(const char* n, const char* value) : name(n) {
+        const char* v = std::getenv(n);
+        had = v != nullptr;
+        if (had) old = v;
+        if (value)
+            setenv(n, value, 1);
+        else
+            unsetenv(n);
+    }
+    ~EnvVar() {
+        if (had)
+            setenv(name.c_str(), old.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+};
+}  // namespace
+
+TEST(WindowRun, ScreenshotRunWritesThePictureWithTheFrameRateOnIt) {
+    std::string path = (std::filesystem::temp_directory_path() / "bexo_window_test.png").string();
+    std::filesystem::remove(path);
+    Options o;
+    o.screenshot = path;
+    o.after = 0.0;
+    o.fps = true;
+    TinySource source;
+    ASSERT_EQ(RunWindow(o, source), kWindowClosed);
+    EXPECT_GE(source.frames, 1);
+    int w = 0, h = 0, n = 0;
+    unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    auto at = [&](int x, int y) {
+        unsigned char* p =
+            png + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+        return Pixel{p[0], p[1], p[2]};
+    };
+    EXPECT_LE(Distance(at(640, 700), kGrass), 3) << "the floor at the bottom";
+    EXPECT_LE(Distance(at(640, 100), Color(0, 0, 1)), 3) << "the sky above";
+    EXPECT_GT(Distance(at(9, 9), Color(0, 0, 1)), 60) << "the read-out's box in the top left corner";
+    stbi_image_free(png);
+    std::filesystem::remove(path);
+}
+
+TEST(WindowRun, AScreenshotThatCannotBeWrittenIsReported) {
+    Options o;
+    o.screenshot = "/nonexistent-folder/shot.png";
+    o.after = 0.0;
+    TinySource source;
+    EXPECT_EQ(RunWindow(o, source), kWindowScreenshotFailed);
+}
+
+TEST(WindowRun, WithoutAnyDisplayTheCallerIsToldToRunHeadless) {
+    TinySource source;
+    Options o;
+    {
+        EnvVar driver("SDL_VIDEODRIVER", "dummy");  // no OpenGL at all
+        EXPECT_EQ(RunWindow(o, source), kNoWindow);
+    }
+    {
+        // No X, no Wayland: SDL would quietly draw into memory, and the game would run unseen for ever.
+        EnvVar driver("SDL_VIDEODRIVER", nullptr), display("DISPLAY", nullptr),
+            wayland("WAYLAND_DISPLAY", nullptr);
+        EXPECT_EQ(RunWindow(o, source), kNoWindow);
+    }
+    EXPECT_EQ(source.frames, 0);
+}
