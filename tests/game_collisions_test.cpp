@@ -3,12 +3,14 @@
 // jump over a low obstacle, the giant robot's ride and the health bar. The shield look has a file of its
 // own (game_shield_look_test.cpp): render and physics headers cannot meet in one file.
 #include <string>
+#include <vector>
 
 #include "engine/anim/particles.h"
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "game/audio/sound_manager.h"
+#include "game/pickups/boost_control.h"
 #include "game/pickups/move_to_player.h"
 #include "game/pickups/powerup.h"
 #include "game/pickups/powerup_manager.h"
@@ -188,6 +190,21 @@ TEST_F(CollisionsTest, HeadStartRidesFourTimesAsFastAndIgnoresHitsForFourteenSec
     EXPECT_FALSE(gm().isPowersActive);
     Touch(Thing("CarC"));
     EXPECT_EQ(state(), GameState::Dead);
+}
+
+TEST_F(CollisionsTest, BoughtBoostsAreTakenWhenPlayStartsAndHeadStartStandsInForTheSpell) {
+    BoostControl::instance->boost = {"HELMET", "HEADSTART", "TYKO", "HELMET"};
+    hero().SetInitialInvincibility(true);
+    gm().OnStartGame1();
+    Seconds(1.5);
+    // One of each is used; a second helmet waits for the next run.
+    EXPECT_EQ(BoostControl::instance->boost, std::vector<std::string>{"HELMET"});
+    EXPECT_EQ(PlayerPrefs::GetInt("headStartCount"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("tykoCount"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("helmetCount"), 1);
+    // The head start's 14 s of protection, not the 3 s spell.
+    Seconds(10.0);
+    EXPECT_TRUE(hero().isInvincible);
 }
 
 TEST_F(CollisionsTest, ShotsEndTheRunWithTheirOwnHeadlineAndNoHomeButton) {

@@ -575,6 +575,7 @@ TEST_F(PatternChoice, AFullRunNeverEmptiesThePoolAndHandsEveryCarBack) {
     for (const EnemyCarEngine::PoolUsage& u : EnemyCarEngine::Usage())
         cars += InPool(u.name);
     StartRun();
+    hero().isCheating = true;  // the hero rides through: the road must keep going for the whole run
     ASSERT_EQ(gm().playerID, 6);
     bool mixed = false;
     for (int s = 0; s < 150; ++s) {

@@ -53,6 +53,7 @@ struct PickupRoadTest : PickupsFixture {
 };
 
 TEST_F(PickupRoadTest, ManyRunsNeverEmptyAPoolAndBringEveryPickupHome) {
+    hero().isCheating = false;  // runs end as a player's do
     Autopilot pilot(11);
     PoolLedger ledger;
     Frames(30);

@@ -140,9 +140,15 @@ TEST_F(SessionTest, ReviveKeepsDistanceSectionAndCoins) {
     EXPECT_EQ(GameManager::TotalCredits(), 500) << "the price came out of the balance";
 }
 
-TEST_F(SessionTest, RestartStartsOnSectionTen) {
+TEST_F(SessionTest, RestartStartsOnSectionTenOnTheOpenRoad) {
     StartRun();
     level().currentSection = 27;
+    // The run that ends was last paused in the boss phase; the new one must not inherit it.
+    gm().state = GameState::Boss;
+    gm().WaitGame();
+    gm().ResumeGame();
+    Seconds(4.5);
+    ASSERT_EQ(state(), GameState::Boss);
     hero().Crash();
     Seconds(1.5);
     RestartMenu::instance->RestartPressed();
@@ -150,7 +156,7 @@ TEST_F(SessionTest, RestartStartsOnSectionTen) {
     EXPECT_EQ(state(), GameState::AboutToPlay);
     EXPECT_EQ(level().currentSection, 10);
     EXPECT_EQ(level().totalDistance, 0.0f);
-    Seconds(4);
+    Seconds(5);
     EXPECT_EQ(state(), GameState::Playing);
     EXPECT_EQ(gm().runsStarted, 2);
     EXPECT_EQ(gm().runsEnded, 1);
@@ -182,6 +188,7 @@ TEST_F(SessionTest, CrashEndsTheRunAndShowsTheGameOverScreenASecondLater) {
 
 TEST_F(SessionTest, BossComesOnTheTickOnceTheVillainDistanceIsPassed) {
     StartRun();
+    hero().isCheating = true;  // traffic must not end the run before the cave
     Fired boss(GameManager::OnBossCome);
     level().totalDistance = 5000.0f;
     Seconds(10.5);

@@ -31,6 +31,8 @@ protected:
         ASSERT_NE(templates, nullptr);
         trafficClearTpl = Tpl("TrafficClear");
         vorkanTpl = Tpl("Vorkan");
+        // The road's own traffic would end these runs at random; pickups are what is tested here.
+        hero().isCheating = true;
     }
 
     GameObject* RootNamed(const char* name) const {

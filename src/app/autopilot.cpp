@@ -39,15 +39,13 @@ void Autopilot::Tick(World& w, double realSeconds) {
     if (s != lastState_) {
         if ((s == GameState::Playing || s == GameState::Boss) && lastState_ == GameState::AboutToPlay) {
             nextPause_ = now_ + rng_.Range(8.0f, 40.0f);
-            nextLapse_ = now_ + rng_.Range(10.0f, 50.0f);
-            tiredAt_ = now_ + rng_.Range(40.0f, 150.0f);
-            // Traffic seldom catches the autopilot yet; a run it survives ends by its own crash after a while.
-            crashAt_ = now_ + rng_.Range(20.0f, 90.0f);
+            nextLapse_ = now_ + rng_.Range(3.0f, 25.0f);
+            tiredAt_ = now_ + rng_.Range(20.0f, 100.0f);
             nextJump_ = now_ + rng_.Range(1.0f, 4.0f);
         }
         if (s == GameState::Dead) {
             ReleaseKeys(w);
-            crashAt_ = -1.0;
+            lapseUntil_ = -1.0;
             decideAt_ = now_ + rng_.Range(1.5f, 3.0f);
         }
         if (s == GameState::InMenus) {
@@ -123,32 +121,46 @@ void Autopilot::Drive(World& w, float dt) {
         gm->PauseGame();  // the pause button
         return;
     }
+    float reach =
+        p->inputMode == MobileInputMode::Press || p->inputMode == MobileInputMode::Touch ? 0.35f : 1.2f;
     if (now_ >= nextTarget_) {
-        float reach =
-            p->inputMode == MobileInputMode::Press || p->inputMode == MobileInputMode::Touch ? 0.35f : 1.2f;
         targetX_ = rng_.Range(-reach, reach);
         nextTarget_ = now_ + rng_.Range(1.5f, 5.0f);
     }
     if (nextJump_ >= 0 && now_ >= nextJump_) {
         Press(w, static_cast<int>(KeyCode::Space));
         // Now and then a double jump follows quickly.
-        nextJump_ = now_ + (rng_.value() < 0.25f ? rng_.Range(0.2f, 0.5f) : rng_.Range(2.0f, 7.0f));
+        nextJump_ = now_ + (rng_.value() < 0.25f ? rng_.Range(0.2f, 0.5f) : rng_.Range(5.0f, 14.0f));
     }
-    Steer(w, p->transform()->position().x, targetX_, dt);
+    // A person looks away now and then, and more often and for longer once tired; while not looking the
+    // hands swerve somewhere across the road, and traffic catches the hero as it would catch anyone.
+    if (now_ >= nextLapse_) {
+        bool tired = now_ >= tiredAt_;
+        lapseUntil_ = now_ + (tired ? rng_.Range(2.0f, 5.0f) : rng_.Range(1.0f, 2.5f));
+        lapseX_ = rng_.Range(-reach, reach);  // a careless swerve
+        nextLapse_ = lapseUntil_ + (tired ? rng_.Range(2.0f, 6.0f) : rng_.Range(5.0f, 20.0f));
+    }
+    float x = p->transform()->position().x;
+    // Tiredness grows with the minutes played: the eyes reach less far down the road.
+    float lookAhead = 45.0f;
+    if (now_ > tiredAt_) lookAhead = std::max(6.0f, 45.0f - static_cast<float>(now_ - tiredAt_) * 0.4f);
+    float target = now_ < lapseUntil_ ? lapseX_ : AvoidTraffic(x, targetX_, reach, lookAhead);
+    Steer(w, x, target, dt);
 }
 
-float Autopilot::AvoidTraffic(float heroX, float wanted, float reach) const {
+float Autopilot::AvoidTraffic(float heroX, float wanted, float reach, float lookAhead) const {
     // Looks down the road like a player: of a handful of lines across it, take the one whose nearest car
     // ahead is farthest, preferring the line wanted and then the one nearest the hero.
-    constexpr float kLookAhead = 45.0f, kHeroHalf = 0.15f, kMargin = 0.12f;
+    constexpr float kHeroHalf = 0.15f, kMargin = 0.12f;
     float best = wanted, bestScore = -1e9f;
     for (int i = 0; i <= 8; ++i) {
         float x = -reach + 2.0f * reach * static_cast<float>(i) / 8.0f;
-        float clear = kLookAhead;
+        float clear = lookAhead;
         for (EnemyCarEngine* car : EnemyCarEngine::Live()) {
             EnemyCarEngine::Footprint f = car->GetFootprint();
-            if (f.z + f.halfLength < -0.5f || f.z - f.halfLength > kLookAhead) continue;
-            if (std::fabs(f.x - x) < f.halfWidth + kHeroHalf + kMargin) clear = std::min(clear, std::max(0.0f, f.z - f.halfLength));
+            if (f.z + f.halfLength < -0.5f || f.z - f.halfLength > lookAhead) continue;
+            if (std::fabs(f.x - x) < f.halfWidth + kHeroHalf + kMargin)
+                clear = std::min(clear, std::max(0.0f, f.z - f.halfLength));
         }
         float score = clear * 4.0f - std::fabs(x - wanted) * 0.5f - std::fabs(x - heroX) * 2.0f;
         if (score > bestScore) {

@@ -25,7 +25,7 @@ private:
     void Drive(World& w, float dt);
     void Steer(World& w, float x, float target, float dt);
     void AfterCrash(World& w);
-    float AvoidTraffic(float heroX, float wanted, float reach) const;
+    float AvoidTraffic(float heroX, float wanted, float reach, float lookAhead) const;
     void ReleaseKeys(World& w);
     void Press(World& w, int key);
 
@@ -37,9 +37,8 @@ private:
     double nextJump_ = -1.0;
     double nextTarget_ = 0.0;
     double decideAt_ = -1.0;
-    double crashAt_ = -1.0;
     double nextLapse_ = 1e18, lapseUntil_ = -1.0, tiredAt_ = 1e18;
-    float targetX_ = 0.0f;
+    float targetX_ = 0.0f, lapseX_ = 0.0f;
     int mode_ = 0;
     bool playPressed_ = false;
     bool leftDown_ = false, rightDown_ = false;

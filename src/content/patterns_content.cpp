@@ -44,6 +44,8 @@ GameObject* BuildCarTemplate(World& w, Transform* parent, const CarDesign& desig
         bodyParent = m->transform();
     }
     GameObject* body = w.CreateObject("Body", bodyParent);
+    // The hero reads the tag of the volume he touches: a car laid on a block is not the top of its tree.
+    body->tag = "Obstacle";
     auto* box = body->AddComponent<BoxCollider>();
     box->isTrigger = true;
     box->size = design.size;

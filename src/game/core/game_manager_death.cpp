@@ -81,6 +81,8 @@ void GameManager::RestartGame() {
     justLaunch = -1;
     Time::SetTimeScale(1.0f);
     reviveNumber = 0;
+    // A new run starts on the open road: the boss phase of the last pause belongs to the run that ended.
+    stateBeforePause = GameState::Playing;
     ClearFriendsThisRace();
     OnStartGamePressed();
     if (BoostControl* b = boostControl.get()) {
@@ -108,6 +110,7 @@ void GameManager::RestartHome() {
 void GameManager::OnShowMainMenu() {
     if (PlayerPrefs::GetInt("Sound", 1) == 1) AudioListener::pause = false;
     isRevived = false;
+    stateBeforePause = GameState::Playing;
     if (PlayerControl* p = player.get()) p->Reset();
     if (IntroVillains::instance) IntroVillains::instance->HideVillain();
     state = GameState::InMenus;

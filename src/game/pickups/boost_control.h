@@ -1,6 +1,11 @@
 // The run boosts offered before and during a run; their buttons show at the start and on pause.
 #pragma once
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "engine/scene/scene.h"
 
 namespace bexo {
@@ -13,8 +18,20 @@ public:
     void OnDestroy() override {
         if (instance == this) instance = nullptr;
     }
+    /// The boosts bought or won for the next run ("HEADSTART", "TYKO", "HELMET"); the hero takes them
+    /// when play starts.
+    std::vector<std::string> boost;
+
     void ShowBoosts() { boostsShown = true; }
     void HideBoosts() { boostsShown = false; }
+    void AddBoostAfterAd(const std::string& name) { boost.push_back(name); }
+    /// Removes one `name` from the list; whether there was one.
+    bool Take(std::string_view name) {
+        auto it = std::find(boost.begin(), boost.end(), name);
+        if (it == boost.end()) return false;
+        boost.erase(it);
+        return true;
+    }
 };
 
 }  // namespace bexo

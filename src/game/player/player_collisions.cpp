@@ -6,6 +6,7 @@
 #include "engine/storage/settings_store.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/game_manager.h"
+#include "game/pickups/boost_control.h"
 #include "game/pickups/move_to_player.h"
 #include "game/player/invincible_looks.h"
 #include "game/player/player_control.h"
@@ -206,7 +207,13 @@ void PlayerControl::removeTiko() {
 void PlayerControl::ApplyBoosts() {
     // A new run meets pooled obstacles again, with the colliders of the last run.
     lastHitId = {};
-    if (initialInvincibility) InvincibleForSevenSeconds();
+    BoostControl* bc = BoostControl::instance;
+    if (bc && bc->Take("HEADSTART"))
+        StartHeadStart();
+    else if (initialInvincibility)
+        InvincibleForSevenSeconds();
+    if (bc && bc->Take("TYKO")) StartCompanion();
+    if (bc && bc->Take("HELMET")) StartHelmet();
 }
 
 void PlayerControl::StartHeadStart() {

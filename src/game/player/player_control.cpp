@@ -81,6 +81,7 @@ void PlayerControl::OnAboutToPlayHandler() {
 
 void PlayerControl::OnGamePlayingHandler() {
     FaceObstacles();
+    ApplyBoosts();
 }
 
 void PlayerControl::OnGamePausedHandler() {
