@@ -31,6 +31,14 @@ void HeadlessReport::WriteJson(std::ostream& out) const {
     j["pool_objects_out"] = poolObjectsOut;
     j["pool_objects_total"] = poolObjectsTotal;
     j["pool_objects_lost"] = poolObjectsLost;
+    j["coins_collected"] = coinsCollected;
+    j["credits_awarded"] = creditsAwarded;
+    j["coins_banked"] = coinsBanked;
+    j["revive_coins_paid"] = reviveCoinsPaid;
+    j["credits_balance"] = creditsBalance;
+    j["powerups_collected"] = powerupsCollected;
+    j["crashes"] = crashes;
+    j["helmet_saves"] = helmetSaves;
     out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }
 
@@ -41,6 +49,9 @@ void HeadlessReport::WriteText(std::ostream& out) const {
         << "median frame " << frameUsMedian << " us)\n";
     out << "  runs started " << runsStarted << ", ended " << runsEnded << ", revives " << revives
         << ", farthest run " << static_cast<int>(maxDistance) << " m\n";
+    out << "  coins collected " << coinsCollected << ", credits awarded " << creditsAwarded << ", banked "
+        << coinsBanked << ", paid for revives " << reviveCoinsPaid << ", balance " << creditsBalance << "\n";
+    out << "  crashes " << crashes << ", saved by the helmet " << helmetSaves << "\n";
     out << "  heap allocations per steady frame: " << heapAllocationsPerFrame << "\n";
     out << "  final state: " << finalState << "\n";
 }

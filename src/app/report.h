@@ -32,6 +32,14 @@ struct HeadlessReport {
     std::map<std::string, int> poolObjectsOut;
     std::map<std::string, int> poolObjectsTotal;
     int poolObjectsLost = 0;
+    int64_t coinsCollected = 0;
+    int64_t creditsAwarded = 0;
+    int64_t coinsBanked = 0;
+    int64_t reviveCoinsPaid = 0;
+    int64_t creditsBalance = 0;
+    std::map<std::string, int> powerupsCollected;
+    int64_t crashes = 0;
+    int64_t helmetSaves = 0;
 
     void WriteJson(std::ostream& out) const;
     void WriteText(std::ostream& out) const;

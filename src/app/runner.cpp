@@ -13,6 +13,9 @@
 #include "engine/core/log.h"
 #include "game/core/game_manager.h"
 #include "game/core/pool_ledger.h"
+#include "game/pickups/coins.h"
+#include "game/pickups/powerup_manager.h"
+#include "game/player/player_control.h"
 #include "game/track/level_manager.h"
 #include "game/track/placement.h"
 
@@ -110,6 +113,18 @@ int RunHeadless(const Options& o, std::ostream& out) {
         r.runsEnded = gm->runsEnded;
         r.revives = gm->revives;
         r.finalState = GameStateName(gm->state);
+        r.creditsAwarded = gm->creditsAwarded;
+        r.coinsBanked = gm->coinsBanked;
+        r.reviveCoinsPaid = gm->reviveCoinsPaid;
+        r.creditsBalance = GameManager::TotalCredits();
+    }
+    r.coinsCollected = CoinCollectable::collectedCount;
+    for (int k = 0; k < PowerupManager::kindCount; ++k)
+        if (const char* kind = PowerupManager::collectedByKind[k].kind)
+            r.powerupsCollected[kind] = PowerupManager::collectedByKind[k].count;
+    if (PlayerControl* p = PlayerControl::instance) {
+        r.crashes = p->crashes;
+        r.helmetSaves = p->helmetSaves;
     }
     r.maxDistance = pilot.maxDistance();
     r.difficultyMax = difficultyMax;

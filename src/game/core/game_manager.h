@@ -83,6 +83,7 @@ public:
     RoutineHandle friendRescuedHide;
     // Books of the session, for the report: every credit awarded in runs, banked, and paid for revives.
     int64_t creditsAwarded = 0, coinsBanked = 0, reviveCoinsPaid = 0;
+    int bankings = 0;  // times a run's coins went into the balance, zero or not
 
     static int TotalCredits();
     static void SetTotalCredits(int v);

@@ -117,6 +117,7 @@ void GameManager::BankRunCredits(bool lifetimeToo) {
     SetTotalCredits(SaturatingAdd(TotalCredits(), creditsThisRace));
     if (lifetimeToo) SetLifetimeCredits(SaturatingAdd(LifetimeCredits(), creditsThisRace));
     coinsBanked += creditsThisRace;
+    ++bankings;
 }
 
 void GameManager::StartRecordCelebration() {

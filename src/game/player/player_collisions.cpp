@@ -93,6 +93,7 @@ void PlayerControl::ObstacleHit(Collider* other) {
 
 void PlayerControl::LoseHelmet() {
     hasGotHelmet = false;
+    ++helmetSaves;
     SetPowersActive(false);
     HideHelmet();
     PlayEffectAt(collisionParticles.get(), transform()->position());
@@ -128,6 +129,7 @@ void PlayerControl::LateUpdate() {
 void PlayerControl::Crash() {
     // Fuel running out and a hit can land in the same frame; a run ends once.
     if (crashed || GameManager::State() == GameState::Dead) return;
+    ++crashes;
     PlayEffectAt(collisionParticles.get(), transform()->position());
     SoundManager::PlaySfx("Explosion");
     crashed = true;

@@ -111,6 +111,8 @@ public:
     /// The collider that hit last: the same one never hits twice in a row.
     ObjectId lastHitId;
     int crashCount = 0;
+    // Counted for the run report since start-up: every crash, and every hit the helmet took instead.
+    int64_t crashes = 0, helmetSaves = 0;
     bool willCountCrash = false;
     int powerupLayer = World::NameToLayer("PowerupLYR");
     int themeLayer = World::NameToLayer("ThemeLYR");

@@ -1,0 +1,81 @@
+// The coin books over hundreds of autopilot runs from an empty settings store: every run banks its
+// coins exactly once when it closes, coins that reach the hero after that are lost with the run, revives
+// are paid from the run's coins first, and the stored balance is always what was banked less what
+// revives took from it.
+#include "app/autopilot.h"
+#include "game/pickups/coins.h"
+#include "game_fixture.h"
+
+using namespace bexo;
+
+namespace {
+
+class EconomySoakTest : public bexo::testing::GameFixture {};
+
+}  // namespace
+
+TEST_F(EconomySoakTest, FiveHundredRunsBankEveryCoinOnceAndTheStoreAgrees) {
+    ASSERT_EQ(prefs->GetInt("TotalCredits", 0), 0) << "an empty store";
+    Autopilot pilot(23);
+    const int kRuns = 500;
+    const int kFrameLimit = kRuns * 60 * 60 * 4;  // only stops a stuck game
+    const int64_t coinsAtStart = CoinCollectable::collectedCount;
+
+    struct Run {
+        int bankings = 0;
+        int64_t banked = 0;
+        int64_t awardedAfterBank = 0;
+    } run;
+    int frames = 0, runsChecked = 0, runsWithCoins = 0, failures = 0;
+    int lastRun = gm().runsStarted;
+    int held = gm().creditsThisRace;  // the run's coins as last seen, before a new run clears them
+    auto fail = [&](const std::string& what) {
+        ADD_FAILURE() << "run " << lastRun << ", frame " << frames << ": " << what;
+        ++failures;
+    };
+    while (gm().runsStarted < kRuns && frames < kFrameLimit && failures < 5) {
+        const int64_t bankedBefore = gm().coinsBanked, awardedBefore = gm().creditsAwarded;
+        const int bankingsBefore = gm().bankings;
+        pilot.Tick(*world, 1.0 / 60.0);
+        world->Step(1.0 / 60.0);
+        ++frames;
+
+        if (gm().runsStarted != lastRun) {
+            // A new run: the one before it banked once, and lost only what reached the hero after that.
+            if (lastRun > 0) {
+                if (run.bankings != 1) fail("banked " + std::to_string(run.bankings) + " times");
+                if (held - run.banked != run.awardedAfterBank)
+                    fail("held " + std::to_string(held) + ", banked " + std::to_string(run.banked) +
+                         ", awarded after " + std::to_string(run.awardedAfterBank));
+                ++runsChecked;
+                if (held > 0) ++runsWithCoins;
+            }
+            lastRun = gm().runsStarted;
+            run = {};
+        } else if (gm().bankings != bankingsBefore) {
+            // Banked this frame: what the run held, with any coin that arrived in the same frame.
+            const int64_t d = gm().coinsBanked - bankedBefore;
+            if (d < held || d > gm().creditsThisRace)
+                fail("banked " + std::to_string(d) + " of " + std::to_string(gm().creditsThisRace));
+            run.bankings += gm().bankings - bankingsBefore;
+            run.banked += d;
+            run.awardedAfterBank = gm().creditsThisRace - d;
+        } else if (run.bankings > 0) {
+            run.awardedAfterBank += gm().creditsAwarded - awardedBefore;
+        }
+        held = gm().creditsThisRace;
+
+        // The store holds the books at every frame, not only at the end.
+        const int64_t stored = prefs->GetInt("TotalCredits", 0);
+        if (stored != gm().coinsBanked - gm().reviveCoinsPaid)
+            fail("stored " + std::to_string(stored) + ", banked " + std::to_string(gm().coinsBanked) +
+                 ", revives paid " + std::to_string(gm().reviveCoinsPaid));
+    }
+    EXPECT_GE(gm().runsStarted, kRuns) << "the autopilot got stuck after " << frames << " frames";
+    EXPECT_GE(runsChecked, kRuns - 1);
+    EXPECT_GT(runsWithCoins, kRuns / 2) << "most runs pick up coins";
+    EXPECT_GT(CoinCollectable::collectedCount - coinsAtStart, kRuns * 5);
+    EXPECT_LE(gm().coinsBanked, gm().creditsAwarded);
+    EXPECT_GT(gm().reviveCoinsPaid, 0) << "some revives were paid in coins";
+    EXPECT_GE(prefs->GetInt("TotalCredits", 0), 0);
+}
