@@ -25,10 +25,15 @@ TEST(CoinsMergeTest, MergesTheChildrensMeshesIntoItsOwnAndHidesThem) {
     GameObject* bare = world.CreateObject("bare", group->transform());  // no mesh: not merged, left on
     bare->AddComponent<MeshFilter>();
     auto* own = group->AddComponent<MeshFilter>();
-    group->AddComponent<coinsmerge>();
+    auto* merge = group->AddComponent<coinsmerge>();
+    // Merged while still switched off, as the loading screen does; the first wake then leaves it be.
+    merge->Merge(true);
+    MeshHandle loaded = own->mesh;
     group->SetActive(true);
 
     ASSERT_TRUE(own->mesh);
+    EXPECT_EQ(own->mesh, loaded) << "the wake did not merge again";
+    EXPECT_EQ(merge->mergedCount, 3);
     EXPECT_EQ(own->mesh->vertices.size(), 3 * box->vertices.size());
     EXPECT_EQ(own->mesh->triangleCount(), 3 * box->triangleCount());
     // Merged in the group's own space: the third box sits 2 along local x.

@@ -29,7 +29,7 @@ namespace bexo {
 // While allocWatch is set every allocation calls AllocWatchHit: a debugger breakpoint there shows what
 // allocates in the frames the runner counts as steady.
 bool allocWatch = false;
-void AllocWatchHit() {
+__attribute__((noinline)) void AllocWatchHit() {
     asm volatile("");
 }
 uint64_t HeapAllocationCount() {

@@ -74,7 +74,8 @@ int RunHeadless(const Options& o, std::ostream& out) {
     for (uint64_t f = 0; f < frames; ++f) {
         GameState before = GameManager::State();
         uint64_t allocBefore = HeapAllocationCount();
-        allocWatch = before == GameState::Playing && static_cast<double>(f) * kStep >= kWarmUpSeconds;
+        allocWatch = (before == GameState::Playing || before == GameState::Boss) &&
+                     static_cast<double>(f) * kStep >= kWarmUpSeconds;
         auto t0 = std::chrono::steady_clock::now();
         if (o.autoplay) pilot.Tick(w, kStep);
         session->Frame(kStep);

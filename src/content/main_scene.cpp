@@ -1,12 +1,15 @@
 #include "content/main_scene.h"
 
 #include <string>
+#include <vector>
 
 #include "content/hero.h"
 #include "content/hero_effects.h"
 #include "content/look/look.h"
 #include "content/patterns_content.h"
 #include "content/pickups_content.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/particles.h"
 #include "engine/audio/audio_source.h"
 #include "engine/ui/canvas_group.h"
 #include "game/audio/sound_manager.h"
@@ -15,10 +18,13 @@
 #include "game/enemies/villain_manager.h"
 #include "game/pickups/boost_control.h"
 #include "game/pickups/powerup_manager.h"
+#include "game/pickups/traffic_clear.h"
 #include "game/player/drive_buttons.h"
 #include "game/player/player_control.h"
 #include "game/player/swipe_manager.h"
 #include "game/services/ads_manager.h"
+#include "game/track/coin_section.h"
+#include "game/track/coins_merge.h"
 #include "game/track/level_manager.h"
 #include "game/track/theme_merges.h"
 #include "game/ui/hud.h"
@@ -140,10 +146,14 @@ PlayerControl* BuildHero(World& w) {
 
 look::Theme LookOf(int theme) {
     switch (theme) {
-        case 2: return look::Theme::Canyon;
-        case 3: return look::Theme::Forest;
-        case 4: return look::Theme::NeonNight;
-        default: return look::Theme::City;
+        case 2:
+            return look::Theme::Canyon;
+        case 3:
+            return look::Theme::Forest;
+        case 4:
+            return look::Theme::NeonNight;
+        default:
+            return look::Theme::City;
     }
 }
 
@@ -155,8 +165,8 @@ int ThemeOfSection(int section) {
 const char* const kThemeGroups[kThemeCount] = {"Tutorial", "City", "Canyon", "Forest", "Neon"};
 
 /// A section's own blocks stand in their theme's group until the road first takes them.
-std::vector<Ref<GameObject>> MakeBlocks(World& w, Transform* group, const std::string& prefix, look::Theme theme,
-                                       uint32_t seed) {
+std::vector<Ref<GameObject>> MakeBlocks(World& w, Transform* group, const std::string& prefix,
+                                        look::Theme theme, uint32_t seed) {
     std::vector<Ref<GameObject>> blocks;
     for (int b = 0; b < kBlocksPerSection; ++b) {
         std::string name = prefix + "_Block" + std::to_string(b);
@@ -209,8 +219,9 @@ LevelManager* BuildTrack(World& w, const PickupContent& pickups) {
             std::string name = "Boss" + std::to_string(t) + "_Stage" + std::to_string(k);
             GameObject* s = Make(w, name.c_str());
             auto* section = s->AddComponent<RandomSection>();
-            section->blocks = MakeBlocks(w, bossGroup, name, k == 0 ? look::Theme::Canyon : look::Theme::NeonNight,
-                                         static_cast<uint32_t>(100 + t * 3 + k));
+            section->blocks =
+                MakeBlocks(w, bossGroup, name, k == 0 ? look::Theme::Canyon : look::Theme::NeonNight,
+                           static_cast<uint32_t>(100 + t * 3 + k));
             section->length = k == 2 ? 1000 : 1;
             s->AddComponent<ObstaclePatternManager>();  // traffic rides through the boss stretch too
             s->SetActive(false);
@@ -223,6 +234,35 @@ LevelManager* BuildTrack(World& w, const PickupContent& pickups) {
     themes->AddComponent<ThemeMerges>();
     themesAdv->AddComponent<ThemeMerges>()->SetEnabled(false);
     return lm;
+}
+
+/// What a run would otherwise set up the first time it wakes a pooled object is done now, while the
+/// game loads: animators bind their clips, effects make room for their particles, coin heaps merge
+/// their meshes, traffic-clear banners are written, and coin rows keep room for their placement.
+void PrimeForPlay(World& w) {
+    std::vector<Animator*> animators;
+    std::vector<coinsmerge*> heaps;
+    std::vector<TrafficClear*> clears;
+    std::vector<CoinSection*> rows;
+    std::vector<ParticleSystem*> effects;
+    for (Transform* root : w.roots()) {
+        GameObject* go = root->gameObject();
+        go->GetComponentsInChildren(animators, true);
+        go->GetComponentsInChildren(heaps, true);
+        go->GetComponentsInChildren(clears, true);
+        go->GetComponentsInChildren(rows, true);
+        go->GetComponentsInChildren(effects, true);
+    }
+    for (ParticleSystem* e : effects)
+        e->EnsureCapacity();
+    for (Animator* a : animators)
+        a->EnsureBound();
+    for (coinsmerge* h : heaps)
+        h->Merge(true);
+    for (TrafficClear* t : clears)
+        t->PrepareBanner();
+    for (CoinSection* r : rows)
+        r->transform()->ReserveChildren(static_cast<size_t>(r->transform()->childCount()) + 1);
 }
 
 }  // namespace
@@ -261,6 +301,7 @@ void BuildMainScene(World& w) {
     gm->countDownSource = session->AddComponent<AudioSource>();
     session->SetActive(true);
     WirePatternContent(w, traffic);
+    PrimeForPlay(w);
 }
 
 }  // namespace bexo::content

@@ -107,9 +107,11 @@ public:
 
     /// Advances by dt seconds (Update calls it with the frame's scaled time).
     void Advance(float dt);
+    /// Looks up the controller's parameters and the objects its clips move; done at the first wake
+    /// otherwise, or by a loading screen for an animator that will first wake in play.
+    void EnsureBound();
 
 private:
-    void EnsureBound();
     void Enter(int state, float normalizedTime);
     void Apply();
     bool ConditionsHold(size_t transition) const;

@@ -110,6 +110,7 @@ void ParticleSystem::EnsureCapacity() {
         enterIndex_.reserve(cap);
         exitIndex_.reserve(cap);
     }
+    if (burstFired_.size() != emission.bursts.size()) burstFired_.assign(emission.bursts.size(), 0);
 }
 
 template <class F>

@@ -197,9 +197,11 @@ public:
     /// Advances by `dt` seconds: emission, flight, death and triggers (Update calls it with the frame's
     /// time).
     void Simulate(float dt);
+    /// Makes room for `main.maxParticles` and the bursts; Play does it too, a loading screen may do it
+    /// first so that the first play of a pooled effect costs nothing.
+    void EnsureCapacity();
 
 private:
-    void EnsureCapacity();
     void EmitOne();
     void Advance(float dt);
     void RunTriggers();

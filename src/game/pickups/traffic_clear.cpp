@@ -33,10 +33,7 @@ void TrafficClear::ApplyPowerup() {
     GameManager* gm = GameManager::instance;
     if (!gm || gm->state == GameState::Boss || gm->isPowersActive) return;
     gm->collectedVorkan += 1;
-    if (bannerBonus_ != creditBonus) {
-        banner_ = infoText + " +" + std::to_string(creditBonus);
-        bannerBonus_ = creditBonus;
-    }
+    PrepareBanner();
     gm->ShowCountdown(banner_, stayTime, fadeInTime);
     GameManager::AwardCredits(creditBonus);
     GameObject* ally = GameManager::GetObject(vorkan.get(), ObjectType::POWERUP);
@@ -48,6 +45,12 @@ void TrafficClear::ApplyPowerup() {
     isApplied = true;
     CancelInvoke(&TrafficClear::ReportCompleted);
     Invoke(&TrafficClear::ReportCompleted, stayTime);
+}
+
+void TrafficClear::PrepareBanner() {
+    if (bannerBonus_ == creditBonus) return;
+    banner_ = infoText + " +" + std::to_string(creditBonus);
+    bannerBonus_ = creditBonus;
 }
 
 void TrafficClear::ReportCompleted() {

@@ -28,6 +28,9 @@ public:
     void Cancel() override;
     const char* Kind() const override { return "TrafficClear"; }
     void ReportCompleted();
+    /// The banner shown on collection ("<infoText> +<creditBonus>"); built again only when the bonus
+    /// changes, so a loading screen can build it before play.
+    void PrepareBanner();
 
 private:
     PowerupCollectable* Pickup();

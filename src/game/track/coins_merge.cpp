@@ -8,6 +8,10 @@
 namespace bexo {
 
 void coinsmerge::Awake() {
+    if (!merged_) Merge();
+}
+
+void coinsmerge::Merge(bool includeInactive) {
     mergedCount = 0;
     Transform* t = transform();
     MeshFilter* own = GetComponent<MeshFilter>();
@@ -17,7 +21,7 @@ void coinsmerge::Awake() {
     t->SetRotation(Quaternion::identity());
 
     std::vector<MeshFilter*> filters;
-    gameObject()->GetComponentsInChildren(filters, false);
+    gameObject()->GetComponentsInChildren(filters, includeInactive);
     MeshBuilder merged;
     std::vector<GameObject*> merges;
     for (MeshFilter* f : filters) {
@@ -31,6 +35,7 @@ void coinsmerge::Awake() {
         for (GameObject* go : merges)
             go->SetActive(false);
         mergedCount = static_cast<int>(merges.size());
+        merged_ = true;
     }
     t->SetPosition(position);
     t->SetRotation(rotation);

@@ -10,8 +10,14 @@ namespace bexo {
 class coinsmerge : public Component {
 public:
     void Awake() override;
-    /// Meshes merged by the last wake (0: nothing to merge, or no filter of its own to hold them).
+    /// Merges the child meshes into the object's own filter now; once done, later wakes leave it be.
+    /// `includeInactive` lets a loading screen merge a pooled object before it is ever switched on.
+    void Merge(bool includeInactive = false);
+    /// Meshes merged by the last merge (0: nothing to merge, or no filter of its own to hold them).
     int mergedCount = 0;
+
+private:
+    bool merged_ = false;
 };
 
 }  // namespace bexo

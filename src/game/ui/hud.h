@@ -35,7 +35,10 @@ public:
     float hideAt = 0.0f;
     bool countdown = false;
 
-    void Awake() override { instance = this; }
+    void Awake() override {
+        instance = this;
+        message.reserve(128);  // messages are short: showing one costs no allocation
+    }
     void OnDestroy() override {
         if (instance == this) instance = nullptr;
     }
