@@ -31,6 +31,7 @@ void HeadlessReport::WriteJson(std::ostream& out) const {
     j["pool_objects_out"] = poolObjectsOut;
     j["pool_objects_total"] = poolObjectsTotal;
     j["pool_objects_lost"] = poolObjectsLost;
+    j["pool_objects_min_in"] = poolObjectsMinIn;
     j["coins_collected"] = coinsCollected;
     j["credits_awarded"] = creditsAwarded;
     j["coins_banked"] = coinsBanked;

@@ -32,6 +32,7 @@ struct HeadlessReport {
     std::map<std::string, int> poolObjectsOut;
     std::map<std::string, int> poolObjectsTotal;
     int poolObjectsLost = 0;
+    std::map<std::string, int> poolObjectsMinIn;  // how close each pool came to running dry
     int64_t coinsCollected = 0;
     int64_t creditsAwarded = 0;
     int64_t coinsBanked = 0;

@@ -1,6 +1,7 @@
 #include "app/runner.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <iostream>
 
@@ -69,6 +70,7 @@ int RunHeadless(const Options& o, std::ostream& out) {
     uint64_t steadyFrames = 0, steadyAllocations = 0;
     int difficultyMax = 0;
     PoolLedger ledger;
+    std::array<int, kObjectTypeCount> poolMinIn{};  // the fewest members left in each pool at any frame
     constexpr uint64_t kLedgerFrame = 30;  // pools are complete once the scene's first frames have run
     auto start = std::chrono::steady_clock::now();
     for (uint64_t f = 0; f < frames; ++f) {
@@ -84,7 +86,15 @@ int RunHeadless(const Options& o, std::ostream& out) {
         uint64_t allocs = HeapAllocationCount() - allocBefore;
         frameUs.push_back(static_cast<float>(std::chrono::duration<double, std::micro>(t1 - t0).count()));
         GameState after = GameManager::State();
-        if (f == kLedgerFrame) ledger.Register();
+        if (f == kLedgerFrame) {
+            ledger.Register();
+            for (int k = 0; k < kObjectTypeCount; ++k)
+                poolMinIn[static_cast<size_t>(k)] = ledger.Count(static_cast<ObjectType>(k)).in;
+        } else if (f > kLedgerFrame) {
+            for (int k = 0; k < kObjectTypeCount; ++k)
+                poolMinIn[static_cast<size_t>(k)] =
+                    std::min(poolMinIn[static_cast<size_t>(k)], ledger.Count(static_cast<ObjectType>(k)).in);
+        }
         if (GameManager* gm = GameManager::instance) difficultyMax = std::max(difficultyMax, gm->difficulty);
         // A steady frame is one of a live run that neither begins nor ends a phase.
         bool live = before == after && (after == GameState::Playing || after == GameState::Boss);
@@ -137,6 +147,7 @@ int RunHeadless(const Options& o, std::ostream& out) {
         r.poolObjectsOut[ObjectTypeName(static_cast<ObjectType>(k))] = c.out;
         r.poolObjectsLost += c.lost;
         r.poolObjectsTotal[ObjectTypeName(static_cast<ObjectType>(k))] = c.total;
+        r.poolObjectsMinIn[ObjectTypeName(static_cast<ObjectType>(k))] = poolMinIn[static_cast<size_t>(k)];
     }
     for (int s = 0; s < 6; ++s)
         if (pilot.statesSeen() & (1u << s))

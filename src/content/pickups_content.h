@@ -22,7 +22,7 @@ struct PickupPoolSizes {
     int coinCurve = 8;
     int coinZigZag = 8;
     int coinBag = 6;
-    int trafficClear = 3;
+    int trafficClear = 5;
 };
 
 /// Coin row shapes, in the coin row's local space (z forward, away from the hero).

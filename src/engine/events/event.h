@@ -43,7 +43,10 @@ public:
         }
     };
 
-    Event() { handlers_.reserve(8); }
+    // Room for the listeners a scene subscribes at once (every pooled pickup on the road listens to some
+    // events), so that subscribing during play does not allocate.
+    static constexpr size_t kReserved = 64;
+    Event() { handlers_.reserve(kReserved); }
     Event& operator+=(const Handler& h) {
         handlers_.push_back(h);
         return *this;
@@ -64,7 +67,7 @@ public:
         // One snapshot buffer per nesting depth keeps firing free of allocation once warmed up.
         static std::vector<std::vector<Handler>> buffers;
         static size_t depth = 0;
-        if (buffers.size() <= depth) buffers.emplace_back().reserve(16);
+        if (buffers.size() <= depth) buffers.emplace_back().reserve(kReserved);
         buffers[depth].assign(handlers_.begin(), handlers_.end());
         const size_t n = buffers[depth].size();
         ++depth;
