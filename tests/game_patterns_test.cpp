@@ -544,6 +544,8 @@ TEST_F(Placement, ASideStreetCarPullsOutOncePerLife) {
     EXPECT_TRUE(volume->enabled());
     EXPECT_EQ(activator->CompareTag("Activator"), true);
 
+    EXPECT_NEAR(p->enemies[0]->GetFootprint().pullX, mover->destinationPosition, 1e-3)
+        << "a player reads where the car will pull out to";
     activator->Activate();
     EXPECT_FALSE(volume->enabled()) << "spent: the hero cannot set it off again";
     Frames(90);
@@ -551,6 +553,7 @@ TEST_F(Placement, ASideStreetCarPullsOutOncePerLife) {
     EXPECT_FALSE(mover->IsAnimating());
     EXPECT_NEAR(p->enemies[0]->GetFootprint().x, -3.3f + mover->destinationPosition, 1e-3)
         << "out into the road";
+    EXPECT_NEAR(p->enemies[0]->GetFootprint().pullX, 0.0f, 1e-3);
 
     p->ResetPattern();
     EXPECT_EQ(mover->transform()->localPosition().z, mover->initZ) << "back in its street for the next life";

@@ -181,3 +181,16 @@ TEST_F(SwipeTest, ASlowSwipeBecomesATap) {
     Frames(1);
     EXPECT_EQ(sm->swipeType, SwipeType::TAP);
 }
+
+TEST_F(PlayerTest, TheNarrowLaneOfTapAndPressEndsWithThoseModes) {
+    StartRun();
+    hero().BtnTapInput();
+    Frames(2);
+    ASSERT_FLOAT_EQ(hero().roadWidth, 0.5f);
+    hero().BtnDriveInput();
+    EXPECT_FLOAT_EQ(hero().roadWidth, PlayerControl::kFullRoadWidth);
+    hero().BtnPressInput();
+    Frames(2);
+    hero().BtnTiltInput();
+    EXPECT_FLOAT_EQ(hero().roadWidth, PlayerControl::kFullRoadWidth);
+}

@@ -2,6 +2,7 @@
 #include "game/camera/cam_follow.h"
 #include "game/core/pool_components.h"
 #include "game/track/level_section.h"
+#include "game/track/texture_replace_object.h"
 #include "game_fixture.h"
 
 using namespace bexo;
@@ -144,4 +145,23 @@ TEST_F(PoolTest, WarmUpLiftsTheCoverAndStartsTheCamera) {
     EXPECT_TRUE(cam->GetComponent<CamFollow>()->enabled());
     GameObject* themes = world->Find("Themes");
     EXPECT_EQ(themes, nullptr) << "the theme groups sleep after the warm-up";
+}
+
+TEST(TextureReplaceObjectTest, SwitchesMainTextureAndEmissionMapOfEveryMaterial) {
+    auto tex = [] { return std::make_shared<Texture2D>(2, 2); };
+    auto brick = std::make_shared<Material>("Brick"), glass = std::make_shared<Material>("Glass");
+    TextureReplaceObject asset;
+    asset.objectMaterial = {{brick, tex(), tex()},
+                            {nullptr, tex(), tex()},  // a missing material is passed over
+                            {glass, tex(), tex()}};
+    auto both = [](const Material& m, const TextureHandle& t) {
+        return m.GetTexture(ShaderId::MainTex) == t && m.GetTexture(ShaderId::EmissionMap) == t;
+    };
+    const ObjectMaterial &b = asset.objectMaterial[0], &g = asset.objectMaterial[2];
+    asset.SetHighRes();
+    EXPECT_TRUE(both(*brick, b.highResTexture) && both(*glass, g.highResTexture));
+    asset.SetLowRes();
+    EXPECT_TRUE(both(*brick, b.lowResTexture) && both(*glass, g.lowResTexture));
+    asset.SetNone();
+    EXPECT_TRUE(both(*brick, nullptr) && both(*glass, nullptr));
 }

@@ -1,15 +1,45 @@
 #include "app/autopilot.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "content/hero.h"
 #include "engine/input/input.h"
+#include "engine/physics/collider.h"
 #include "game/core/game_manager.h"
 #include "game/enemies/enemy_car_engine.h"
 #include "game/enemies/villain_manager.h"
+#include "game/pickups/coins.h"
+#include "game/pickups/powerup_collectable.h"
 #include "game/player/player_control.h"
+#include "game/track/coin_section.h"
 #include "game/track/level_manager.h"
+#include "game/track/obstacle_pattern.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
 
 namespace bexo {
+
+namespace {
+
+constexpr float kNever = 1e6f;
+/// How far ahead in time the pilot plans: a line clear for this long is as good as clear.
+constexpr float kHorizon = 2.6f;
+/// Seconds from a decision to the hands moving, fresh.
+constexpr float kReaction = 0.15f;
+/// Frames between two looks down the road (20 a second).
+constexpr int kFramesPerPlan = 3;
+/// Room the pilot leaves between the hero's box and a car's side.
+constexpr float kMargin = 0.07f;
+/// A pickup counts when the hero's centre passes this close to it across the road.
+constexpr float kPickupReach = 0.3f;
+constexpr float kCoinValue = 1.0f, kBagValue = 4.0f, kPowerupValue = 6.0f;
+
+bool Narrow(MobileInputMode m) {
+    return m == MobileInputMode::Touch || m == MobileInputMode::Press;
+}
+
+}  // namespace
 
 void Autopilot::Press(World& w, int key) {
     w.input.KeyDown(static_cast<KeyCode>(key));
@@ -37,20 +67,17 @@ void Autopilot::Tick(World& w, double realSeconds) {
         maxDistance_ = lm->totalDistance;
 
     if (s != lastState_) {
-        if ((s == GameState::Playing || s == GameState::Boss) && lastState_ == GameState::AboutToPlay) {
-            nextPause_ = now_ + rng_.Range(8.0f, 40.0f);
-            nextLapse_ = now_ + rng_.Range(3.0f, 25.0f);
-            tiredAt_ = now_ + rng_.Range(20.0f, 100.0f);
-            nextJump_ = now_ + rng_.Range(1.0f, 4.0f);
-        }
+        if ((s == GameState::Playing || s == GameState::Boss) && lastState_ == GameState::AboutToPlay)
+            StartOfPlay();
         if (s == GameState::Dead) {
             ReleaseKeys(w);
             lapseUntil_ = -1.0;
-            decideAt_ = now_ + rng_.Range(1.5f, 3.0f);
+            // The game-over panel comes up a second after the crash; a player reads it briefly.
+            decideAt_ = now_ + rng_.Range(1.2f, 2.2f);
         }
         if (s == GameState::InMenus) {
             playPressed_ = false;
-            nextAction_ = now_ + rng_.Range(1.0f, 3.0f);
+            nextAction_ = now_ + rng_.Range(0.5f, 1.5f);
         }
         lastState_ = s;
     }
@@ -110,73 +137,276 @@ void Autopilot::InMenus(World& w) {
     if (IntroVillains::instance) IntroVillains::instance->VillainCome();  // the Play button
 }
 
-void Autopilot::Drive(World& w, float dt) {
+void Autopilot::StartOfPlay() {
+    GameManager* gm = GameManager::instance;
+    // A revive goes on with the same tired player, after a few seconds of fresh attention; a new run
+    // starts rested.
+    if (gm->runsStarted != runOfTiredness_) {
+        runOfTiredness_ = gm->runsStarted;
+        tiredAt_ = now_ + rng_.Range(12.0f, 45.0f);
+        nextLapse_ = now_ + rng_.Range(4.0f, 14.0f);
+    } else {
+        nextLapse_ = now_ + rng_.Range(3.0f, 8.0f);
+    }
+    nextPause_ = now_ + rng_.Range(20.0f, 70.0f);
+    nextJump_ = now_ + rng_.Range(2.0f, 6.0f);
+    lapseUntil_ = -1.0;
+    planIn_ = 0;
+    if (PlayerControl* p = PlayerControl::instance) {
+        targetX_ = p->transform()->position().x;
+        if (Collider* box = p->hitBox.get()) {
+            Bounds b = box->bounds();
+            heroHalfWidth_ = b.extents().x;
+            heroHalfLength_ = b.extents().z;
+            // A jump lifts the box to its top only for a moment; most of the air time is at four fifths.
+            jumpClear_ = b.min.y - p->transform()->position().y + content::kJumpHeight * 0.8f;
+        }
+    }
+}
+
+void Autopilot::Drive(World& w, float) {
     GameManager* gm = GameManager::instance;
     PlayerControl* p = PlayerControl::instance;
     if (!p) return;
     if (nextPause_ >= 0 && now_ >= nextPause_) {
         nextPause_ = now_ + rng_.Range(30.0f, 90.0f);
-        resumeAt_ = now_ + rng_.Range(1.0f, 4.0f);
+        resumeAt_ = now_ + rng_.Range(1.0f, 3.0f);
         ReleaseKeys(w);
         gm->PauseGame();  // the pause button
         return;
     }
-    float reach =
-        p->inputMode == MobileInputMode::Press || p->inputMode == MobileInputMode::Touch ? 0.35f : 1.2f;
-    if (now_ >= nextTarget_) {
-        targetX_ = rng_.Range(-reach, reach);
-        nextTarget_ = now_ + rng_.Range(1.5f, 5.0f);
-    }
     if (nextJump_ >= 0 && now_ >= nextJump_) {
+        // Now and then a jump for the fun of it, sometimes a double one.
         Press(w, static_cast<int>(KeyCode::Space));
-        // Now and then a double jump follows quickly.
-        nextJump_ = now_ + (rng_.value() < 0.25f ? rng_.Range(0.2f, 0.5f) : rng_.Range(5.0f, 14.0f));
+        nextJump_ = now_ + (rng_.value() < 0.25f ? rng_.Range(0.2f, 0.5f) : rng_.Range(6.0f, 16.0f));
     }
-    // A person looks away now and then, and more often and for longer once tired; while not looking the
-    // hands swerve somewhere across the road, and traffic catches the hero as it would catch anyone.
-    if (now_ >= nextLapse_) {
-        bool tired = now_ >= tiredAt_;
-        lapseUntil_ = now_ + (tired ? rng_.Range(2.0f, 5.0f) : rng_.Range(1.0f, 2.5f));
-        lapseX_ = rng_.Range(-reach, reach);  // a careless swerve
-        nextLapse_ = lapseUntil_ + (tired ? rng_.Range(2.0f, 6.0f) : rng_.Range(5.0f, 20.0f));
+
+    const MobileInputMode mode = p->inputMode;
+    // The tap and press modes keep the hero in a narrow lane (PlayerControl::Move forces its width).
+    const float limit = Narrow(mode) ? 0.5f - p->playerHalfWidth : p->roadWidth - p->playerHalfWidth;
+    const float x = p->transform()->position().x;
+
+    // Tiredness grows with the time played past the point where it sets in: the eyes reach less far, the
+    // hands come later, the looks away come more often and last longer.
+    const float tired = humanErrors_ ? static_cast<float>(std::max(0.0, now_ - tiredAt_) / 45.0) : 0.0f;
+    const float fatigue = std::min(tired, 1.5f);
+    if (humanErrors_ && now_ >= nextLapse_) {
+        const bool isTired = tired > 0.0f;
+        const float length = isTired ? rng_.Range(0.8f, 1.4f + 1.6f * fatigue) : rng_.Range(0.4f, 1.1f);
+        lapseUntil_ = now_ + length;
+        // Sometimes the hands wander while the eyes are away.
+        lapseDrift_ = rng_.value() < 0.3f + 0.3f * std::min(fatigue, 1.0f) ? rng_.Range(-0.7f, 0.7f) : 0.0f;
+        nextLapse_ =
+            lapseUntil_ + (isTired ? rng_.Range(2.5f, 8.0f) / (1.0f + fatigue) : rng_.Range(6.0f, 18.0f));
     }
-    float x = p->transform()->position().x;
-    // Tiredness grows with the minutes played: the eyes reach less far down the road.
-    float lookAhead = 45.0f;
-    if (now_ > tiredAt_) lookAhead = std::max(6.0f, 45.0f - static_cast<float>(now_ - tiredAt_) * 0.4f);
-    float target = now_ < lapseUntil_ ? lapseX_ : AvoidTraffic(x, targetX_, reach, lookAhead);
-    Steer(w, x, target, dt);
+    if (lookingAway()) {
+        planIn_ = 0;  // the first thing on looking back is a look down the road
+        Steer(w, x, Mathf::Clamp(targetX_ + lapseDrift_, -limit, limit));
+        return;
+    }
+
+    // A player settles on a line a few times a second, not every frame; the hands keep to it between.
+    if (--planIn_ <= 0) {
+        planIn_ = kFramesPerPlan;
+        const float lookAhead = 45.0f - 20.0f * std::min(fatigue, 1.0f);
+        Look(p, lookAhead, kMargin);
+        Motion m{mode,         x,
+                 p->steer,     -limit,
+                 limit,        p->steerSpeed * Mathf::Lerp(p->speedMultiplier, 1.0f, 0.5f),
+                 p->tiltSpeed, p->accelerometerSensitivity};
+        bool jump = false;
+        // The pilot gives every car a little more time on the road than it needs: more when tired, slower.
+        targetX_ = ChooseLine(m, kReaction + 0.15f * fatigue, p->Speed(), &jump);
+        if (jump && releaseKey_ < 0 && p->jumpCount == 0) Press(w, static_cast<int>(KeyCode::Space));
+    }
+    Steer(w, x, targetX_);
 }
 
-float Autopilot::AvoidTraffic(float heroX, float wanted, float reach, float lookAhead) const {
-    // Looks down the road like a player: of a handful of lines across it, take the one whose nearest car
-    // ahead is farthest, preferring the line wanted and then the one nearest the hero.
-    constexpr float kHeroHalf = 0.15f, kMargin = 0.12f;
-    float best = wanted, bestScore = -1e9f;
-    for (int i = 0; i <= 8; ++i) {
-        float x = -reach + 2.0f * reach * static_cast<float>(i) / 8.0f;
-        float clear = lookAhead;
-        for (EnemyCarEngine* car : EnemyCarEngine::Live()) {
-            EnemyCarEngine::Footprint f = car->GetFootprint();
-            if (f.z + f.halfLength < -0.5f || f.z - f.halfLength > lookAhead) continue;
-            if (std::fabs(f.x - x) < f.halfWidth + kHeroHalf + kMargin)
-                clear = std::min(clear, std::max(0.0f, f.z - f.halfLength));
+void Autopilot::Look(PlayerControl* p, float lookAhead, float margin) {
+    const float speed = p->Speed();
+    const float heroZ = p->transform()->position().z;
+    seenCount_ = 0;
+    for (EnemyCarEngine* car : EnemyCarEngine::Live()) {
+        if (seenCount_ >= kMaxSeen) break;
+        EnemyCarEngine::Footprint f = car->GetFootprint(speed);
+        const float z = f.z - heroZ;
+        if (z - f.halfLength > lookAhead || z + f.halfLength < -2.0f) continue;
+        const float pad = f.halfWidth + heroHalfWidth_ + margin;
+        Seen& s = seen_[static_cast<size_t>(seenCount_++)];
+        // A side-street car is read where it is heading: the street it blocks once it pulls out.
+        s.xMin = f.x - pad + std::min(f.pullX, 0.0f);
+        s.xMax = f.x + pad + std::max(f.pullX, 0.0f);
+        s.zNear = z - f.halfLength - heroHalfLength_;
+        s.zFar = z + f.halfLength + heroHalfLength_;
+        s.vz = f.vz;
+        s.height = f.height;
+    }
+
+    pickupCount_ = 0;
+    LevelManager* lm = LevelManager::instance;
+    if (!lm) return;
+    auto add = [&](Transform* t, float value) {
+        if (pickupCount_ >= kMaxPickups) return;
+        Vector3 at = t->position();
+        const float z = at.z - heroZ;
+        if (z < 0.2f || z > lookAhead) return;
+        pickups_[static_cast<size_t>(pickupCount_++)] = {at.x, z, value};
+    };
+    for (const Ref<GameObject>& ref : lm->blocks) {
+        GameObject* block = ref.get();
+        if (!block) continue;
+        auto* info = block->GetComponent<ThemePieceInfo>();
+        if (!info) continue;
+        Transform* bt = block->transform();
+        if (GameObject* pu = info->powerup.get();
+            pu && pu->activeInHierarchy() && pu->transform()->IsChildOf(bt))
+            add(pu->transform(), kPowerupValue);
+        ObstaclePattern* pattern = info->obstaclePattern.get();
+        if (!pattern || pattern->transform()->parent() != bt) continue;
+        for (const Ref<CoinSection>& row : pattern->coinSections) {
+            CoinSection* cs = row.get();
+            ChildCoinPosition* placement = cs ? cs->childCoinPosition.get() : nullptr;
+            if (!placement) continue;
+            Transform* pt = placement->transform();
+            // Coins taken are flying to the hero or waiting elsewhere: only those still in the row count.
+            for (const Ref<CoinCollectable>& c : placement->childCoins)
+                if (CoinCollectable* coin = c.get(); coin && coin->transform()->IsChildOf(pt))
+                    add(coin->transform(), kCoinValue);
+            for (const Ref<PowerupCollectable>& b : placement->childPickups)
+                if (PowerupCollectable* bag = b.get(); bag && bag->transform()->IsChildOf(pt))
+                    add(bag->transform(), kBagValue);
         }
-        float score = clear * 4.0f - std::fabs(x - wanted) * 0.5f - std::fabs(x - heroX) * 2.0f;
-        if (score > bestScore) {
-            bestScore = score;
-            best = x;
+    }
+}
+
+int Autopilot::DriveKeys(float x, float steer, float tiltSpeed, float target) {
+    // The steer eases in and out, so the hero glides on after the keys are let go: steer for where he
+    // would come to rest, not where he is.
+    const float rest = x + steer * 15.0f / std::max(tiltSpeed, 0.1f);
+    const float off = target - rest;
+    return off < -0.05f ? -1 : (off > 0.05f ? 1 : 0);
+}
+
+float Autopilot::TiltFor(float x, float steer, float target) {
+    // Tilt toward the line, easing off as the hero gathers sideways speed, so he settles on it.
+    return Mathf::Clamp(0.6f * (target - x) - 1.4f * steer, -0.8f, 0.8f);
+}
+
+void Autopilot::Trajectory(const Motion& m, float target, Path& xs) {
+    float x = m.x, steer = m.steer;
+    xs[0] = x;
+    for (int k = 1; k <= kSteps; ++k) {
+        switch (m.mode) {
+            case MobileInputMode::Drive:
+            case MobileInputMode::Accelerometer: {
+                const float input =
+                    m.mode == MobileInputMode::Drive
+                        ? 0.2f * static_cast<float>(DriveKeys(x, steer, m.tiltSpeed, target))
+                        : Mathf::Clamp(TiltFor(x, steer, target), -1.0f, 1.0f) * m.sensitivity;
+                steer = Mathf::Lerp(steer, m.steerGain * input, m.tiltSpeed * kStep);
+                x += steer * kStep * 15.0f;
+                break;
+            }
+            case MobileInputMode::Touch:
+            case MobileInputMode::Press: {
+                // The narrow lane's swipes and side button move the hero at about a steady pace.
+                const float pace = (m.mode == MobileInputMode::Touch ? 4.0f : 2.5f) * kStep;
+                x = Mathf::MoveTowards(x, target, k == 1 ? pace * 0.5f : pace);
+                break;
+            }
+        }
+        x = Mathf::Clamp(x, m.lo, m.hi);
+        xs[static_cast<size_t>(k)] = x;
+    }
+}
+
+float Autopilot::HitTime(const Path& path, float late, float* height) const {
+    float best = kNever;
+    for (int i = 0; i < seenCount_; ++i) {
+        const Seen& o = seen_[static_cast<size_t>(i)];
+        // When the car's stretch of road overlaps the hero's.
+        float tE, tX;
+        if (o.vz < -1e-3f) {
+            tX = o.zFar / -o.vz;
+            if (tX < 0.0f) continue;
+            tE = std::max(0.0f, o.zNear / -o.vz);
+        } else if (o.vz > 1e-3f) {
+            // Drives away faster than the hero rides (he has stopped): only one beside or behind him counts.
+            if (o.zNear > 0.0f) continue;
+            tE = o.zFar < 0.0f ? -o.zFar / o.vz : 0.0f;
+            tX = -o.zNear / o.vz;
+        } else {
+            if (o.zNear > 0.0f || o.zFar < 0.0f) continue;
+            tE = 0.0f;
+            tX = kNever;
+        }
+        tE = std::max(0.0f, tE - late * 0.5f);
+        tX += late;
+        if (tE >= best || tE > kStep * kSteps) continue;
+        const int k0 = static_cast<int>(tE / kStep);
+        const int k1 = std::min(kSteps, static_cast<int>(std::ceil(tX / kStep)));
+        for (int k = k0; k <= k1; ++k) {
+            const float x = path[static_cast<size_t>(k)];
+            if (x > o.xMin && x < o.xMax) {
+                const float hit = std::max(tE, static_cast<float>(k) * kStep);
+                if (hit < best) {
+                    best = hit;
+                    if (height) *height = o.height;
+                }
+                break;
+            }
         }
     }
     return best;
 }
 
-void Autopilot::Steer(World& w, float x, float target, float) {
+float Autopilot::PickupValue(const Path& path, float speed, float until) const {
+    const float s = std::max(speed, 1.0f);
+    float sum = 0.0f;
+    for (int i = 0; i < pickupCount_; ++i) {
+        const Pickup& p = pickups_[static_cast<size_t>(i)];
+        const float t = p.z / s;
+        if (t > until || t > kStep * kSteps) continue;
+        const float x = path[static_cast<size_t>(std::lround(t / kStep))];
+        if (std::fabs(p.x - x) > kPickupReach) continue;
+        sum += p.value / (1.0f + t);  // the nearer, the surer
+    }
+    return sum;
+}
+
+float Autopilot::ChooseLine(const Motion& m, float late, float speed, bool* jump) {
+    // Looks down the road like a player: of a handful of lines across it, take one the hero can reach
+    // and stay on longest without touching a car; among the lines clear for the whole look, the one
+    // with pickups on it, then the one nearest the line already chosen and the hero.
+    const int lines = m.mode == MobileInputMode::Press ? 2 : kLines;
+    float best = m.x, bestScore = -1e9f, bestHit = 0.0f, bestHeight = 1e9f;
+    for (int i = 0; i < lines; ++i) {
+        const float x = m.lo + (m.hi - m.lo) * static_cast<float>(i) / static_cast<float>(lines - 1);
+        Trajectory(m, x, path_);
+        float height = 1e9f;
+        const float hit = HitTime(path_, late, &height);
+        float score = std::min(hit, kHorizon) * 10.0f;
+        if (hit >= kHorizon) score += 2.5f * PickupValue(path_, speed, hit);
+        score -= 0.8f * std::fabs(x - m.x) + 0.5f * std::fabs(x - targetX_) + 0.1f * std::fabs(x);
+        if (score > bestScore) {
+            bestScore = score;
+            best = x;
+            bestHit = hit;
+            bestHeight = height;
+        }
+    }
+    // No way round in time: a low one can be jumped.
+    *jump = bestHit < 0.5f && bestHeight < jumpClear_;
+    return best;
+}
+
+void Autopilot::Steer(World& w, float x, float target) {
     PlayerControl* p = PlayerControl::instance;
-    float error = target - x;
+    const float error = target - x;
     switch (p->inputMode) {
         case MobileInputMode::Drive: {
-            bool wantLeft = error<-0.08f, wantRight = error> 0.08f;
+            const int keys = DriveKeys(x, p->steer, p->tiltSpeed, target);
+            const bool wantLeft = keys<0, wantRight = keys> 0;
             if (wantLeft != leftDown_) {
                 wantLeft ? w.input.KeyDown(KeyCode::LeftArrow) : w.input.KeyUp(KeyCode::LeftArrow);
                 leftDown_ = wantLeft;
@@ -188,7 +418,7 @@ void Autopilot::Steer(World& w, float x, float target, float) {
             break;
         }
         case MobileInputMode::Accelerometer:
-            w.input.SetAcceleration({Mathf::Clamp(error * 1.5f, -0.8f, 0.8f), -0.6f, -0.7f});
+            w.input.SetAcceleration({TiltFor(x, p->steer, target), -0.6f, -0.7f});
             break;
         case MobileInputMode::Touch: {
             // A finger stays down and swipes sideways towards the lane wanted.
@@ -224,7 +454,8 @@ void Autopilot::AfterCrash(World&) {
     if (!rm || !ms || !ms->IsCurrent(rm) || decideAt_ < 0 || now_ < decideAt_) return;
     decideAt_ = -1.0;
     float r = rng_.value();
-    if (rm->window == RestartMenu::Window::Offer && gm->reviveNumber < 2 && r < 0.45f) {
+    if (rm->window == RestartMenu::Window::Offer && gm->reviveNumber < 2 &&
+        (rm->CanReviveWithCoins() ? r < 0.6f : r < 0.15f)) {
         // Coins when they cover the price, otherwise a video.
         if (rm->CanReviveWithCoins())
             rm->ReviveCoinsPressed();

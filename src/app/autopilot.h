@@ -1,7 +1,10 @@
 // Plays the game as a person would, through the same controls: presses Play, steers in each input mode in
-// turn, jumps, pauses and resumes now and then, and after a crash revives, restarts or goes home.
+// turn round the traffic it sees, goes for the coins and powerups it can take safely, jumps, pauses and
+// resumes now and then, and after a crash revives, restarts or goes home. Like a person it looks away now
+// and then and tires as a run goes on, and that is what ends its runs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/core/random.h"
@@ -10,35 +13,87 @@
 
 namespace bexo {
 
+class PlayerControl;
+enum class MobileInputMode;
+
 class Autopilot {
 public:
-    explicit Autopilot(uint64_t seed) : rng_(seed ^ 0xA5A5A5A5ull) {}
+    /// `humanErrors` false: a pilot that never looks away nor tires (for tests of its driving).
+    explicit Autopilot(uint64_t seed, bool humanErrors = true)
+        : rng_(seed ^ 0xA5A5A5A5ull), humanErrors_(humanErrors) {}
     /// Looks at the game and feeds this frame's input; call once per frame before the world steps.
     void Tick(World& world, double realSeconds);
 
     float maxDistance() const { return maxDistance_; }
     uint32_t statesSeen() const { return statesSeen_; }
     int modeRuns(int mode) const { return modeRuns_[mode]; }
+    /// The pilot's eyes are off the road this frame.
+    bool lookingAway() const { return now_ < lapseUntil_; }
+    /// The line across the road the pilot is steering for.
+    float targetX() const { return targetX_; }
 
 private:
+    /// A car as the pilot reads it, relative to the hero: the x range the hero's centre must stay out of,
+    /// the z range (grown by the hero's own length) it covers now, and how fast that range closes.
+    struct Seen {
+        float xMin, xMax, zNear, zFar, vz, height;
+    };
+    struct Pickup {
+        float x, z, value;
+    };
+    static constexpr int kMaxSeen = 64;
+    static constexpr int kMaxPickups = 160;
+    static constexpr int kLines = 17;
+
     void InMenus(World& w);
+    void StartOfPlay();
     void Drive(World& w, float dt);
-    void Steer(World& w, float x, float target, float dt);
+    void Steer(World& w, float x, float target);
+    /// The drive keys (-1 left, 0 none, 1 right) and the tilt the pilot gives for `target`.
+    static int DriveKeys(float x, float steer, float tiltSpeed, float target);
+    static float TiltFor(float x, float steer, float target);
     void AfterCrash(World& w);
-    float AvoidTraffic(float heroX, float wanted, float reach, float lookAhead) const;
     void ReleaseKeys(World& w);
     void Press(World& w, int key);
 
+    /// Reads the road ahead into seen_ and pickups_.
+    void Look(PlayerControl* p, float lookAhead, float margin);
+
+    /// Where the hero will be across the road, step by step, if the pilot steers him for `target` from
+    /// now: the pilot's own steering fed through the hero's steering, as PlayerControl::Move does it.
+    static constexpr int kSteps = 80;
+    static constexpr float kStep = 1.0f / 30.0f;
+    struct Motion {
+        MobileInputMode mode;
+        float x, steer, lo, hi;
+        float steerGain;  // steerSpeed times the speed multiplier's share
+        float tiltSpeed;
+        float sensitivity;
+    };
+    using Path = std::array<float, kSteps + 1>;
+    static void Trajectory(const Motion& m, float target, Path& xs);
+    /// Seconds until the hero on `path` first touches a car, the car's height in `height`; a large number
+    /// when nothing is in the way. `late` widens every car's stay by the pilot's slowness.
+    float HitTime(const Path& path, float late, float* height) const;
+    /// What the pickups the hero meets on `path` before `until` are worth.
+    float PickupValue(const Path& path, float speed, float until) const;
+    /// The line to steer for, and whether to jump now.
+    float ChooseLine(const Motion& m, float late, float speed, bool* jump);
+
     Rng rng_;
+    bool humanErrors_ = true;
     double now_ = 0.0;
     double nextAction_ = 0.0;
     double resumeAt_ = -1.0;
     double nextPause_ = -1.0;
     double nextJump_ = -1.0;
-    double nextTarget_ = 0.0;
     double decideAt_ = -1.0;
     double nextLapse_ = 1e18, lapseUntil_ = -1.0, tiredAt_ = 1e18;
-    float targetX_ = 0.0f, lapseX_ = 0.0f;
+    float targetX_ = 0.0f;
+    float lapseDrift_ = 0.0f;
+    int planIn_ = 0;  // frames until the next look down the road
+    float heroHalfWidth_ = 0.1f, heroHalfLength_ = 0.2f, jumpClear_ = 0.0f;
+    int runOfTiredness_ = -1;
     int mode_ = 0;
     bool playPressed_ = false;
     bool leftDown_ = false, rightDown_ = false;
@@ -49,6 +104,12 @@ private:
     float maxDistance_ = 0.0f;
     uint32_t statesSeen_ = 0;
     int modeRuns_[4] = {0, 0, 0, 0};
+
+    std::array<Seen, kMaxSeen> seen_{};
+    int seenCount_ = 0;
+    std::array<Pickup, kMaxPickups> pickups_{};
+    int pickupCount_ = 0;
+    Path path_{};
 };
 
 }  // namespace bexo

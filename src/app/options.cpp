@@ -10,7 +10,7 @@ namespace bexo {
 const char* UsageText() {
     return "usage: bexo [--headless] [--autoplay] [--seconds N] [--seed S] [--data-dir DIR] [--report "
            "json|text]\n"
-           "            [--screenshot FILE.png [--after SECONDS]] [--fps]\n";
+           "            [--screenshot FILE.png [--after SECONDS]] [--fps] [--measure SECONDS]\n";
 }
 
 namespace {
@@ -70,6 +70,13 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string* er
             if (!ParseDouble(v, o.after) || o.after < 0 || o.after > 3600) {
                 *error =
                     "bexo: --after needs a number of seconds from 0 to 3600, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (a == "--measure") {
+            if (!next(v)) return false;
+            if (!ParseDouble(v, o.measure) || o.measure <= 0 || o.measure > 3600) {
+                *error = "bexo: --measure needs a number of seconds above 0 and up to 3600, not '" +
+                         std::string(v) + "'";
                 return false;
             }
         } else if (a == "--seed") {

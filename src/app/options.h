@@ -16,6 +16,7 @@ struct Options {
     std::string screenshot;
     double after = 3.0;
     bool fps = false;
+    double measure = 0.0;  // > 0: the window's measuring run, this many seconds of autopilot play
     bool help = false;
 };
 

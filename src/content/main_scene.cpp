@@ -5,6 +5,8 @@
 
 #include "content/hero.h"
 #include "content/hero_effects.h"
+#include "content/interface_look.h"
+#include "content/look/car_look.h"
 #include "content/look/look.h"
 #include "content/patterns_content.h"
 #include "content/pickups_content.h"
@@ -117,6 +119,8 @@ Interface BuildInterface(World& w) {
         countAnim->controller = ctl;
     }
     count->SetActive(false);
+
+    BuildInterfaceLook(w, c);
 
     GameObject* ms = Make(w, "MenuSystem", c);
     auto* menus = ms->AddComponent<MenuSystem>();
@@ -276,7 +280,7 @@ void BuildMainScene(World& w) {
     PickupContent pickups = BuildPickups(w, hero->transform());
     LevelManager* track = BuildTrack(w, pickups);
     PatternContent traffic;
-    BuildPatternsAndTraffic(w, traffic);
+    BuildPatternsAndTraffic(w, traffic, nullptr, look::BuildCarLook);
 
     Make(w, "VillainManager")->AddComponent<VillainManager>();
     Make(w, "IntroVillains")->AddComponent<IntroVillains>();

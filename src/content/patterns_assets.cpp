@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -146,6 +147,24 @@ bool LoadCars(const std::filesystem::path& dir, PatternAssets& out, std::string*
             design.kind = CarKind::Oncoming;
         else
             return done(f.Fail(at + "kind", "must be \"parked\", \"slow\" or \"oncoming\""));
+        if (c.contains("body")) {
+            static constexpr std::pair<const char*, CarBody> kBodies[] = {
+                {"sedan", CarBody::Sedan},    {"hatchback", CarBody::Hatchback}, {"coupe", CarBody::Coupe},
+                {"van", CarBody::Van},        {"lorry", CarBody::Lorry},         {"bus", CarBody::Bus},
+                {"barrier", CarBody::Barrier}};
+            std::string body;
+            if (!f.String(c, at, "body", body)) return done(false);
+            bool known = false;
+            for (const auto& [name, value] : kBodies)
+                if (body == name) {
+                    design.body = value;
+                    known = true;
+                }
+            if (!known)
+                return done(f.Fail(at + "body",
+                                   "must be \"sedan\", \"hatchback\", \"coupe\", \"van\", \"lorry\", "
+                                   "\"bus\" or \"barrier\""));
+        }
         const json* size = f.Need(c, at, "size");
         if (!size) return done(false);
         if (!size->is_array() || size->size() != 3)

@@ -14,12 +14,16 @@ namespace bexo::content {
 
 enum class CarKind { Parked, Slow, Oncoming };
 
-/// A car template as authored: its kind, body size (width across, height, length along its heading) and
-/// paint. A side-street car stands crosswise off the road and pulls out when the hero rides into its
-/// trigger.
+/// The body a car is drawn with.
+enum class CarBody { Sedan, Hatchback, Coupe, Van, Lorry, Bus, Barrier };
+
+/// A car template as authored: its kind, body style, body size (width across, height, length along its
+/// heading) and paint. A side-street car stands crosswise off the road and pulls out when the hero rides into
+/// its trigger.
 struct CarDesign {
     std::string name;
     CarKind kind = CarKind::Parked;
+    CarBody body = CarBody::Sedan;
     Vector3 size{0.9f, 0.7f, 1.9f};
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     float speed = 0.0f;  // oncoming cars: units per second toward the hero

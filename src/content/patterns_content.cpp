@@ -7,6 +7,7 @@
 #include "game/core/game_manager.h"
 #include "game/enemies/enemy_car_engine.h"
 #include "game/track/coin_section.h"
+#include "game/track/disable_behind.h"
 #include "game/track/level_manager.h"
 #include "game/track/triggered_obstacles.h"
 
@@ -26,6 +27,8 @@ GameObject* BuildCarTemplate(World& w, Transform* parent, const CarDesign& desig
     engine->speed = design.speed;
     engine->myWidth = 2.0f * design.HalfAcross();
     engine->poolSlot = slot;
+    // Sends a car that drives on its own home once the hero has left it behind; parked cars switch it off.
+    car->AddComponent<DisableBehind>();
     auto* rb = car->AddComponent<Rigidbody>();
     rb->isKinematic = true;
     rb->useGravity = false;

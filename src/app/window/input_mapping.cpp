@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/ui/event_system.h"
+
 namespace bexo {
 
 namespace {
@@ -63,6 +65,10 @@ std::pair<KeyCode, KeyCode> InputMapper::KeysOf(Source s) {
         case PadRight:
         case StickRight:
             return {KeyCode::RightArrow, KeyCode::None};
+        case PadUp:
+            return {KeyCode::UpArrow, KeyCode::None};
+        case PadDown:
+            return {KeyCode::DownArrow, KeyCode::None};
         case SourceCount:
             break;
     }
@@ -149,6 +155,19 @@ void InputMapper::UpdateTilt(InputState& in) {
     in.SetAcceleration({t, 0.0f, -std::sqrt(std::max(0.0f, 1.0f - t * t))});
 }
 
+bool InputMapper::ApplyText(const SDL_Event& e, EventSystem* ui) {
+    if (e.type == SDL_TEXTINPUT) {
+        if (ui) ui->TypeText(e.text.text);
+        return true;
+    }
+    // Held down, backspace repeats, as it does in any text box.
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE) {
+        if (ui) ui->TypeText("\b");
+        return true;
+    }
+    return false;
+}
+
 bool InputMapper::Apply(const SDL_Event& e, InputState& in) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
@@ -207,6 +226,12 @@ bool InputMapper::Apply(const SDL_Event& e, InputState& in) {
                 case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
                     s = PadRight;
                     break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                    s = PadUp;
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                    s = PadDown;
+                    break;
                 default:
                     return false;
             }
@@ -219,7 +244,7 @@ bool InputMapper::Apply(const SDL_Event& e, InputState& in) {
         }
         case SDL_CONTROLLERDEVICEREMOVED:
             // A pad pulled out mid-press sends no release of its own.
-            for (Source s : {PadA, PadB, PadLeft, PadRight, StickLeft, StickRight})
+            for (Source s : {PadA, PadB, PadLeft, PadRight, PadUp, PadDown, StickLeft, StickRight})
                 Release(s, in);
             stickX_ = 0.0f;
             UpdateTilt(in);

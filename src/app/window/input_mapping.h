@@ -1,7 +1,8 @@
 // Turns SDL events into the engine's input, as a phone would give it: the mouse is finger 0, the arrow
 // keys, A/D and a gamepad's left stick tilt the device and press the drive buttons (the Left and Right
-// arrow keys), Space, W and gamepad A jump (Space), Escape and gamepad B are the back key (Escape), and
-// the window's focus is the app's focus.
+// arrow keys), Space, W and gamepad A jump (Space), Escape and gamepad B are the back key (Escape), the
+// d-pad is the arrow keys (menus move by them), and the window's focus is the app's focus. Typed text
+// and backspace go to the interface's input fields.
 #pragma once
 
 #include <SDL.h>
@@ -14,6 +15,8 @@
 
 namespace bexo {
 
+class EventSystem;
+
 class InputMapper {
 public:
     /// The window's size in points and its drawable size in pixels. Mouse events come in points from the
@@ -23,6 +26,8 @@ public:
     /// Feeds one event into `input`. Needs no window or SDL subsystem: it reads the event and nothing
     /// else. Returns whether the event was one it maps.
     bool Apply(const SDL_Event& e, InputState& input);
+    /// Feeds typed text and backspaces to `ui` (which may be null). Returns whether the event was one.
+    static bool ApplyText(const SDL_Event& e, EventSystem* ui);
 
     /// The sideways tilt last given to the accelerometer, -1 (left) to 1 (right).
     float tilt() const { return tilt_; }
@@ -51,6 +56,8 @@ private:
         PadB,
         PadLeft,
         PadRight,
+        PadUp,
+        PadDown,
         StickLeft,
         StickRight,
         SourceCount

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "app/window/fps_overlay.h"
+#include "app/window/frame_meter.h"
 #include "app/window/gamepads.h"
 #include "app/window/gl_window.h"
 #include "app/window/input_mapping.h"
 #include "engine/render/renderer.h"
+#include "engine/render/ui_overlay.h"
 #include "engine/scene/world.h"
+#include "engine/ui/event_system.h"
 
 #if __has_include("app/session.h")
 #include "app/session.h"
@@ -57,6 +60,9 @@ int RunWindow(const Options& options, FrameSource& source) {
         std::fprintf(stderr, "bexo: no game window: %s\n", error.c_str());
         return kNoWindow;
     }
+    // Without its shader the game still runs, with the world and no interface over it.
+    std::unique_ptr<UiOverlay> ui = CreateGlUiOverlay(&error);
+    if (!ui) std::fprintf(stderr, "bexo: no interface drawn: %s\n", error.c_str());
     FpsOverlay overlay;
     bool showFps = false;
     if (options.fps) {
@@ -71,6 +77,7 @@ int RunWindow(const Options& options, FrameSource& source) {
     pads.Start();
     InputMapper mapper;
     FrameLimiter limiter(kFps);
+    FrameMeter meter(options.measure);
 
     int pointW = 0, pointH = 0, pixelW = 0, pixelH = 0;
     std::vector<uint8_t> shot;
@@ -96,6 +103,7 @@ int RunWindow(const Options& options, FrameSource& source) {
             // Another display may have another density: look again next frame.
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) pointW = -1;
             pads.Handle(e);
+            InputMapper::ApplyText(e, EventSystem::Of(world));
             mapper.Apply(e, world.input);
         }
 
@@ -104,6 +112,7 @@ int RunWindow(const Options& options, FrameSource& source) {
         previous = now;
         source.Frame(dt);
         renderer->Render(source.world(), pixelW, pixelH);
+        if (ui) ui->Render(source.world(), pixelW, pixelH);
         if (showFps) {
             overlay.Frame(dt);
             overlay.Draw(pixelW, pixelH);
@@ -126,8 +135,14 @@ int RunWindow(const Options& options, FrameSource& source) {
         if (firstFrame && options.fps)
             std::fprintf(stderr, "bexo: first frame %.0f ms after the window was asked for (%s)\n",
                          Seconds(launch, SDL_GetPerformanceCounter()) * 1000.0, renderer->name());
+        if (firstFrame && meter.on()) meter.FirstFrame(FrameMeter::ProcessAge());
         firstFrame = false;
-        limiter.Wait();
+        if (!meter.on()) {
+            limiter.Wait();
+        } else if (meter.Frame(dt, renderer->stats())) {
+            meter.Print(stdout, renderer->name());
+            return kWindowClosed;
+        }
     }
 }
 
@@ -146,6 +161,10 @@ private:
 
 int RunWindowed(const Options& options, GameSession& session) {
     SessionSource source(session);
+    if (options.measure > 0) {
+        PilotedSource piloted(source, options.seed);
+        return RunWindow(options, piloted);
+    }
     return RunWindow(options, source);
 }
 #endif

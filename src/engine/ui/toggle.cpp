@@ -5,10 +5,17 @@ namespace bexo {
 void Toggle::SetIsOn(bool on) {
     if (on == isOn_) return;
     isOn_ = on;
-    // A copy, so a handler may rewire the switch while it is told.
-    auto handlers = onValueChanged;
-    for (auto& h : handlers)
-        if (h) h(on);
+    ShowValue();
+    onValueChanged.Invoke(on);
+}
+
+void Toggle::SetIsOnWithoutNotify(bool on) {
+    isOn_ = on;
+    ShowValue();
+}
+
+void Toggle::ShowValue() {
+    if (Graphic* g = graphic.get()) g->SetEnabled(isOn_);
 }
 
 }  // namespace bexo

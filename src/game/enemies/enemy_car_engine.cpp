@@ -4,6 +4,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/core/game_manager.h"
 #include "game/player/player_control.h"
+#include "game/track/disable_behind.h"
 #include "game/track/triggered_obstacles.h"
 
 namespace bexo {
@@ -31,11 +32,15 @@ std::vector<EnemyCarEngine::PoolUsage>& EnemyCarEngine::Usage() {
 
 void EnemyCarEngine::Awake() {
     link_ = GetComponent<ActivatorLink>();
+    behind_ = GetComponent<DisableBehind>();
 }
 
 void EnemyCarEngine::OnEnable() {
     myTransform = transform();
     initRotation = transform()->localRotation();
+    // A car that drives on its own is sent home once it is left behind; a parked one rides with its block.
+    if (!isStatic)
+        if (DisableBehind* b = behind_.get()) b->SetEnabled(true);
     // A pooled car starts every life standing, whatever its last life did.
     willMove = false;
     moreSpeed = GameManager::instance && GameManager::instance->difficultyRating > 9;
@@ -103,8 +108,22 @@ void EnemyCarEngine::FakeDestroy() {
     GameManager::ResetObject(gameObject(), ObjectType::OBSTACLE);
 }
 
-EnemyCarEngine::Footprint EnemyCarEngine::GetFootprint() const {
+EnemyCarEngine::Footprint EnemyCarEngine::GetFootprint(float heroSpeed) const {
     Footprint f;
+    if (isStatic)
+        f.vz = -heroSpeed;
+    else if (isFlipped)
+        f.vz = -heroSpeed - speed;
+    else
+        f.vz = (moreSpeed ? 3.0f : 1.0f) - heroSpeed;
+    if (const ActivatorLink* link = link_.get())
+        if (const ObstacleActivator* a = link->activator.get())
+            if (const ObstacleAnimator* mover = a->obstacleAnimator.get()) {
+                const Transform* m = mover->transform();
+                float left = mover->destinationPosition - m->localPosition().z;
+                if (const Transform* pivot = m->parent())
+                    f.pullX = pivot->TransformDirection({0.0f, 0.0f, left}).x;
+            }
     if (const BoxCollider* box = hitBox.get()) {
         Bounds b = box->bounds();
         Vector3 c = b.center(), e = b.extents();
@@ -112,6 +131,7 @@ EnemyCarEngine::Footprint EnemyCarEngine::GetFootprint() const {
         f.z = c.z;
         f.halfWidth = e.x;
         f.halfLength = e.z;
+        f.height = c.y + e.y;
         return f;
     }
     Vector3 p = transform()->position();

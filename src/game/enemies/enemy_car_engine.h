@@ -13,6 +13,7 @@ namespace bexo {
 
 class ActivatorLink;
 class BoxCollider;
+class DisableBehind;
 class Rigidbody;
 
 class EnemyCarEngine : public Component {
@@ -51,13 +52,20 @@ public:
     bool IsStatic() const { return isStatic; }
     bool IsFlipped() const { return isFlipped; }
 
-    /// Where the car stands on the road, in world units.
+    /// Where the car stands on the road, in world units, and where it is going: what a player reads
+    /// off the road ahead.
     struct Footprint {
         float x = 0.0f, z = 0.0f;
         float halfWidth = 0.0f;   // along x
         float halfLength = 0.0f;  // along z
+        float height = 0.0f;      // of its top above the road
+        /// Velocity along world z for a hero riding at the speed given, once the car has been started
+        /// (a car not yet started drives off as its pattern comes near).
+        float vz = 0.0f;
+        /// How far along x a side-street car still has to pull out (0 once out, or for any other car).
+        float pullX = 0.0f;
     };
-    Footprint GetFootprint() const;
+    Footprint GetFootprint(float heroSpeed = 0.0f) const;
 
     /// Every car out of the pool and awake this frame, in no particular order. No allocation.
     static std::span<EnemyCarEngine* const> Live();
@@ -84,6 +92,7 @@ private:
     };
     LiveSlot live_;
     Ref<ActivatorLink> link_;
+    Ref<DisableBehind> behind_;
 };
 
 }  // namespace bexo

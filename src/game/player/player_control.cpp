@@ -100,6 +100,8 @@ void PlayerControl::BtnTiltInput() {
     inputMode = MobileInputMode::Accelerometer;
     PlayerPrefs::SetInt("WillTap", 0);
     ResetSteeringConstants();
+    // The narrow lane of the tap and press modes ends with them: the whole road is the hero's again.
+    roadWidth = kFullRoadWidth;
 }
 void PlayerControl::ToggleTiltInput(bool on) {
     if (on) BtnTiltInput();
@@ -108,6 +110,8 @@ void PlayerControl::BtnDriveInput() {
     inputMode = MobileInputMode::Drive;
     PlayerPrefs::SetInt("WillTap", 0);
     ResetSteeringConstants();
+    // The narrow lane of the tap and press modes ends with them: the whole road is the hero's again.
+    roadWidth = kFullRoadWidth;
 }
 void PlayerControl::BtnTapInput() {
     inputMode = MobileInputMode::Touch;

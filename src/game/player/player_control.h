@@ -31,7 +31,8 @@ public:
     float tiltSpeed = 4.0f;
     MobileInputMode inputMode = MobileInputMode::Accelerometer;
     float accelerometerSensitivity = 1.0f;
-    float roadWidth = 1.35f;
+    static constexpr float kFullRoadWidth = 1.35f;
+    float roadWidth = kFullRoadWidth;
     float playerHalfWidth = 0.0f;
     float steerValue = 0.0f;
     float steer = 0.0f;

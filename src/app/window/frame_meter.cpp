@@ -1,0 +1,77 @@
+#include "app/window/frame_meter.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/render/renderer.h"
+
+namespace bexo {
+
+FrameMeter::FrameMeter(double seconds) : seconds_(seconds) {
+    // Room for a run at a few hundred frames a second, so that counting never allocates.
+    if (on()) ms_.reserve(static_cast<size_t>(seconds * 600.0) + 64);
+}
+
+void FrameMeter::FirstFrame(double sinceLaunch) {
+    firstFrame_ = sinceLaunch;
+}
+
+bool FrameMeter::Frame(double seconds, const RenderStats& stats) {
+    elapsed_ += seconds;
+    if (elapsed_ > kWarmUp && ms_.size() < ms_.capacity()) {
+        ms_.push_back(static_cast<float>(seconds * 1000.0));
+        drawCalls_ += stats.drawCalls;
+        items_ += stats.items;
+        mostDrawCalls_ = std::max(mostDrawCalls_, stats.drawCalls);
+    }
+    return elapsed_ >= kWarmUp + seconds_;
+}
+
+void FrameMeter::Print(std::FILE* out, const char* rendererName) const {
+    std::vector<float> sorted = ms_;
+    std::sort(sorted.begin(), sorted.end());
+    auto at = [&](double p) {
+        return sorted.empty()
+                   ? 0.0
+                   : static_cast<double>(
+                         sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * sorted.size()))]);
+    };
+    const double n = static_cast<double>(std::max<size_t>(sorted.size(), 1));
+    std::fprintf(out, "measure: %s, %zu frames after a %.0f s warm-up\n", rendererName, sorted.size(),
+                 kWarmUp);
+    std::fprintf(out, "measure: first frame %.0f ms after the process started\n", firstFrame_ * 1000.0);
+    std::fprintf(out, "measure: frame median %.2f ms (%.0f fps), p99 %.2f ms (%.0f fps)\n", at(0.5),
+                 at(0.5) > 0 ? 1000.0 / at(0.5) : 0.0, at(0.99), at(0.99) > 0 ? 1000.0 / at(0.99) : 0.0);
+    std::fprintf(out, "measure: %.1f draw calls and %.0f items a frame (at most %u draw calls)\n",
+                 static_cast<double>(drawCalls_) / n, static_cast<double>(items_) / n, mostDrawCalls_);
+}
+
+double FrameMeter::ProcessAge() {
+    // Field 22 of /proc/self/stat is the start time in clock ticks after boot; the command name before
+    // it may hold spaces, so count from its closing bracket.
+    char buf[1024];
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f) return -1.0;
+    size_t n = std::fread(buf, 1, sizeof(buf) - 1, f);
+    std::fclose(f);
+    buf[n] = '\0';
+    const char* p = std::strrchr(buf, ')');
+    for (int field = 2; p && field < 22; ++field) {
+        p = std::strchr(p + 1, ' ');
+    }
+    std::FILE* u = std::fopen("/proc/uptime", "r");
+    if (!p || !u) {
+        if (u) std::fclose(u);
+        return -1.0;
+    }
+    double up = 0.0;
+    int got = std::fscanf(u, "%lf", &up);
+    std::fclose(u);
+    if (got != 1) return -1.0;
+    return up - std::strtod(p + 1, nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace bexo

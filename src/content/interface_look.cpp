@@ -1,0 +1,424 @@
+#include "content/interface_look.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "game/core/game_manager.h"
+#include "game/enemies/villain_manager.h"
+#include "game/player/player_control.h"
+#include "game/track/level_manager.h"
+#include "game/ui/hud.h"
+#include "game/ui/restart_menu.h"
+
+namespace bexo::content {
+
+namespace {
+
+// ---- palette ------------------------------------------------------------------------------------
+
+const Color kInk = Color::Hex(0x1b2340);           // dark text on light buttons
+const Color kPanel = Color::Hex(0x141b36, 0.95f);  // the card behind a screen's contents
+const Color kPill = Color::Hex(0x141b36, 0.62f);   // the HUD's read-outs
+const Color kDim = Color::Hex(0x05070f, 0.45f);    // over the world behind a modal screen
+const Color kAmber = Color::Hex(0xffb320);         // the main action
+const Color kLight = Color::Hex(0xf4f1ea);         // other actions
+const Color kTeal = Color::Hex(0x3fd3b0);          // the revive offer
+const Color kCoin = Color::Hex(0xffcf3a);
+const Color kShadow = Color::Hex(0x000000, 0.35f);
+const Color kTitleShadow = Color::Hex(0x0b1230, 0.55f);
+
+// ---- building blocks ----------------------------------------------------------------------------------
+
+RectTransform* RectOf(GameObject* go) {
+    if (auto* rt = go->GetComponent<RectTransform>()) return rt;
+    return go->AddComponent<RectTransform>();
+}
+
+GameObject* Node(World& w, const char* name, Transform* parent) {
+    GameObject* go = w.CreateObject(name, parent);
+    RectOf(go);
+    return go;
+}
+
+/// Anchored at one point of the parent (and pivoting there), `pos` from it, `size` big.
+RectTransform* Place(GameObject* go, Vector2 anchor, Vector2 pos, Vector2 size) {
+    RectTransform* rt = RectOf(go);
+    rt->anchorMin = rt->anchorMax = rt->pivot = anchor;
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    return rt;
+}
+
+Image* Panel(GameObject* go, Color c, float radius, bool shadow = false) {
+    auto* img = go->AddComponent<Image>();
+    img->color = c;
+    img->cornerRadius = radius;
+    if (shadow) img->shadowColor = kShadow;
+    return img;
+}
+
+Text* Label(World& w, const char* name, Transform* parent, std::string_view s, float size, Color c,
+            TextAnchor align = TextAnchor::MiddleCenter, FontStyle style = FontStyle::Bold) {
+    GameObject* go = Node(w, name, parent);
+    RectOf(go)->Stretch();
+    auto* t = go->AddComponent<Text>();
+    t->SetText(s);
+    t->fontSize = size;
+    t->color = c;
+    t->alignment = align;
+    t->fontStyle = style;
+    return t;
+}
+
+struct ButtonStyle {
+    Color fill = kLight;
+    Color text = kInk;
+    float fontSize = 34.0f;
+};
+
+Button* MakeButton(World& w, const char* name, Transform* parent, std::string_view caption, Vector2 anchor,
+                   Vector2 pos, Vector2 size, ButtonStyle style = {}) {
+    GameObject* go = Node(w, name, parent);
+    Place(go, anchor, pos, size);
+    Panel(go, style.fill, size.y * 0.5f, true);
+    auto* b = go->AddComponent<Button>();
+    if (!caption.empty()) Label(w, "Text", go->transform(), caption, style.fontSize, style.text);
+    return b;
+}
+
+/// A round gold coin, for the coin counts.
+void CoinIcon(World& w, Transform* parent, Vector2 anchor, Vector2 pos, float size) {
+    GameObject* coin = Node(w, "CoinIcon", parent);
+    Place(coin, anchor, pos, {size, size});
+    Panel(coin, kCoin, size * 0.5f)->raycastTarget = false;
+    GameObject* rim = Node(w, "Rim", coin->transform());
+    RectOf(rim)->Stretch(size * 0.16f, size * 0.16f, size * 0.16f, size * 0.16f);
+    Image* ring = Panel(rim, Color::Hex(0xc98a12, 0.9f), size * 0.34f);
+    ring->borderWidth = size * 0.07f;
+    ring->raycastTarget = false;
+}
+
+/// A screen object the menu system shows and hides: it covers the canvas.
+GameObject* ScreenRoot(Transform* canvas, const char* name) {
+    Transform* t = canvas->Find(name);
+    if (!t) return nullptr;
+    RectOf(t->gameObject())->Stretch();
+    return t->gameObject();
+}
+
+GameManager* Game() {
+    return GameManager::instance;
+}
+
+// ---- live parts ----------------------------------------------------------------------------------
+
+/// The HUD's read-outs: the run's coins and its distance in whole metres, written only when they change.
+class HudLook : public Component {
+public:
+    Ref<Text> coins, distance;
+
+    void LateUpdate() override {
+        const GameManager* gm = Game();
+        const LevelManager* lm = LevelManager::instance;
+        const int c = gm ? gm->creditsThisRace : 0;
+        const long long d = lm ? static_cast<long long>(std::floor(lm->totalDistance)) : 0;
+        if (c != shownCoins_)
+            if (Text* t = coins.get()) t->SetNumber(shownCoins_ = c);
+        if (d != shownDistance_)
+            if (Text* t = distance.get()) t->SetNumber(shownDistance_ = d, " m");
+    }
+
+private:
+    int shownCoins_ = -1;
+    long long shownDistance_ = -1;
+};
+
+/// The message of the information pop-up ("Oh No...", "HEADSTART"), while it has one.
+class InfoLook : public Component {
+public:
+    Ref<Text> label;
+
+    void LateUpdate() override {
+        const InfoPopup* p = InfoPopup::instance;
+        Text* t = label.get();
+        if (!t) return;
+        const std::string_view msg = p ? std::string_view(p->message) : std::string_view();
+        if (t->text != msg) t->SetText(msg);
+    }
+};
+
+/// The home screen's record and coin balance, read each time it shows.
+class HomeLook : public Component {
+public:
+    Ref<Text> best, balance;
+
+    void OnEnable() override {
+        if (Text* t = best.get())
+            t->SetNumber(static_cast<long long>(std::ceil(GameManager::RecordDistance())), " m");
+        if (Text* t = balance.get()) t->SetNumber(GameManager::TotalCredits());
+    }
+};
+
+/// The game-over screen: the defeat headline, the run's numbers, and the revive buttons while the offer
+/// stands, the coin one only when the coins cover the price.
+class RestartLook : public Component {
+public:
+    Ref<Text> headline, distance, coins, price;
+    Ref<GameObject> reviveRow;
+    Ref<Button> reviveCoins;
+
+    void LateUpdate() override {
+        const RestartMenu* rm = RestartMenu::instance;
+        const bool offer =
+            rm && (rm->window == RestartMenu::Window::Offer || rm->window == RestartMenu::Window::Revive);
+        if (GameObject* row = reviveRow.get(); row && row->activeSelf() != offer) row->SetActive(offer);
+        if (Button* b = reviveCoins.get()) b->interactable = rm && rm->CanReviveWithCoins();
+        if (Text* t = price.get()) t->SetNumber(ReviveCoinCost::Amount(), " coins");
+        if (Text* t = headline.get()) {
+            const PlayerControl* p = PlayerControl::instance;
+            const std::string_view msg =
+                p && !p->defeatMessage.empty() ? std::string_view(p->defeatMessage) : "CRASH!";
+            if (t->text != msg) t->SetText(msg);
+        }
+        if (Text* t = distance.get())
+            if (const LevelManager* lm = LevelManager::instance)
+                t->SetNumber(static_cast<long long>(std::ceil(lm->totalDistance)), " m");
+        if (Text* t = coins.get())
+            if (const GameManager* gm = Game()) t->SetNumber(gm->creditsThisRace);
+    }
+};
+
+// ---- screens ------------------------------------------------------------------------------------
+
+void BuildHome(World& w, GameObject* screen) {
+    Transform* s = screen->transform();
+    Text* title = Label(w, "Title", s, "Valiant Bexo", 112, Color::white());
+    Place(title->gameObject(), {0.5f, 1.0f}, {0, -70}, {1100, 170});
+    title->shadowColor = kTitleShadow;
+    title->shadowOffset = {5, -6};
+    Text* tag = Label(w, "Tagline", s, "Ride on. Dodge the traffic. Beat the villains.", 30,
+                      Color::Hex(0xffffff, 0.92f), TextAnchor::MiddleCenter, FontStyle::Regular);
+    Place(tag->gameObject(), {0.5f, 1.0f}, {0, -238}, {1100, 50});
+    tag->shadowColor = kTitleShadow;
+
+    // Above the hero, who stands in the lower middle of the menu's view.
+    Button* play =
+        MakeButton(w, "ButtonPlay", s, "PLAY", {0.5f, 0.0f}, {0, 318}, {340, 108}, {kAmber, kInk, 58});
+    play->selectFirst = true;
+    play->onClick.AddListener([] {
+        if (IntroVillains::instance) IntroVillains::instance->VillainCome();
+    });
+
+    // The record and the balance, in the top corners.
+    GameObject* bestPill = Node(w, "Best", s);
+    Place(bestPill, {0, 1}, {28, -28}, {250, 64});
+    Panel(bestPill, kPill, 32)->raycastTarget = false;
+    Text* bestCaption =
+        Label(w, "Caption", bestPill->transform(), "BEST", 22, Color::Hex(0xffd35c), TextAnchor::MiddleLeft);
+    RectOf(bestCaption->gameObject())->Stretch(26, 0, 0, 0);
+    Text* best = Label(w, "Value", bestPill->transform(), "0 m", 32, Color::white(), TextAnchor::MiddleRight);
+    RectOf(best->gameObject())->Stretch(0, 0, 26, 0);
+
+    GameObject* bank = Node(w, "Balance", s);
+    Place(bank, {1, 1}, {-28, -28}, {230, 64});
+    Panel(bank, kPill, 32)->raycastTarget = false;
+    CoinIcon(w, bank->transform(), {0, 0.5f}, {14, 0}, 40);
+    Text* balance = Label(w, "Value", bank->transform(), "0", 32, Color::white(), TextAnchor::MiddleRight);
+    RectOf(balance->gameObject())->Stretch(0, 0, 26, 0);
+
+    Text* hint = Label(w, "Keys", s, "Click or tap  \u2022  Arrows and Enter  \u2022  Gamepad", 22,
+                       Color::Hex(0xffffff, 0.75f), TextAnchor::MiddleCenter, FontStyle::Regular);
+    Place(hint->gameObject(), {0.5f, 0.0f}, {0, 14}, {900, 36});
+    hint->shadowColor = kTitleShadow;
+
+    auto* look = screen->AddComponent<HomeLook>();
+    look->best = best;
+    look->balance = balance;
+}
+
+/// A dark card in the middle of a dimmed screen, for the modal screens.
+Transform* Card(World& w, GameObject* screen, Vector2 size) {
+    Panel(screen, kDim, 0);  // the dim also keeps clicks off the HUD underneath
+    GameObject* card = Node(w, "Card", screen->transform());
+    Place(card, {0.5f, 0.5f}, {0, 0}, size);
+    Panel(card, kPanel, 34, true);
+    return card->transform();
+}
+
+void BuildDailyBonus(World& w, GameObject* screen) {
+    Transform* card = Card(w, screen, {560, 300});
+    Text* title = Label(w, "Title", card, "Daily bonus", 56, Color::white());
+    Place(title->gameObject(), {0.5f, 1.0f}, {0, -34}, {500, 80});
+    Button* ok = MakeButton(w, "ButtonContinue", card, "CONTINUE", {0.5f, 0.0f}, {0, 44}, {300, 92},
+                            {kAmber, kInk, 38});
+    ok->selectFirst = true;
+    ok->onClick.AddListener([] {
+        if (GameManager* gm = Game()) gm->OnEnterStateMenus();  // as the back key does on this screen
+    });
+}
+
+void BuildPause(World& w, GameObject* screen) {
+    Transform* card = Card(w, screen, {520, 400});
+    Text* title = Label(w, "Title", card, "Paused", 64, Color::white());
+    Place(title->gameObject(), {0.5f, 1.0f}, {0, -36}, {460, 90});
+    Button* resume =
+        MakeButton(w, "ButtonResume", card, "RESUME", {0.5f, 0.5f}, {0, -10}, {320, 90}, {kAmber, kInk, 38});
+    resume->selectFirst = true;
+    resume->onClick.AddListener([] {
+        if (GameManager* gm = Game()) gm->ResumeGame();
+    });
+    Button* home = MakeButton(w, "ButtonHome", card, "HOME", {0.5f, 0.0f}, {0, 44}, {320, 80});
+    home->onClick.AddListener([] {
+        if (GameManager* gm = Game()) gm->GamePauseHome();
+    });
+}
+
+void BuildRestart(World& w, GameObject* screen) {
+    const Vector2 card{700, 520};
+    Card(w, screen, card);
+    auto* look = screen->AddComponent<RestartLook>();
+    // The windows lie over the card, at the paths the game and the hero know them by.
+    auto window = [&](const char* name, Transform* parent, Vector2 size) {
+        GameObject* g = Node(w, name, parent);
+        Place(g, {0.5f, 0.5f}, {0, 0}, size);
+        return g->transform();
+    };
+    Transform* crash = window("Crash", screen->transform(), card);
+
+    Text* headline = Label(w, "Headline", crash, "CRASH!", 76, kAmber);
+    Place(headline->gameObject(), {0.5f, 1.0f}, {0, -30}, {640, 100});
+    headline->shadowColor = kShadow;
+    look->headline = headline;
+
+    // The run in two numbers: its distance, and the coins it picked up.
+    Transform* normal = window("NormalScreen", crash, {600, 70});
+    Place(normal->gameObject(), {0.5f, 1.0f}, {0, -142}, {600, 70});
+    Text* caption = Label(w, "Caption", normal, "RUN", 22, Color::Hex(0xffd35c), TextAnchor::MiddleLeft);
+    RectOf(caption->gameObject())->Stretch(0, 0, 530, 0);
+    Text* dist = Label(w, "DistanceMeters", normal, "0 m", 40, Color::white(), TextAnchor::MiddleLeft);
+    RectOf(dist->gameObject())->Stretch(70, 0, 300, 0);
+    Transform* score = window("ImageCurrentScoreBG", crash, {600, 70});
+    Place(score->gameObject(), {0.5f, 1.0f}, {0, -142}, {600, 70});
+    CoinIcon(w, score, {0, 0.5f}, {318, 0}, 40);
+    Text* coins = Label(w, "TextCoinCollected", score, "0", 40, Color::white(), TextAnchor::MiddleLeft);
+    RectOf(coins->gameObject())->Stretch(370, 0, 0, 0);
+    look->distance = dist;
+    look->coins = coins;
+
+    // Play again or go home; the hero hides the home button after a defeat by shots.
+    Button* restart =
+        MakeButton(w, "ButtonRestart", crash, "RESTART", {0, 0}, {40, 38}, {300, 92}, {kAmber, kInk, 38});
+    restart->selectFirst = true;
+    restart->onClick.AddListener([] {
+        if (RestartMenu* rm = RestartMenu::instance) rm->RestartPressed();
+    });
+    Button* home = MakeButton(w, "ButtonHome", crash, "HOME", {1, 0}, {-40, 38}, {300, 92});
+    home->onClick.AddListener([] {
+        if (RestartMenu* rm = RestartMenu::instance) rm->HomePressed();
+    });
+
+    // The revive offer, while it stands: for coins, or for watching a video.
+    Transform* revive = window("Revive", screen->transform(), card);
+    Transform* group = window("ButtonGRP", revive, card);
+    RectOf(group->gameObject())->Stretch();
+    Button* byCoins =
+        MakeButton(w, "ButtonReviveCoin", group, "", {0, 0}, {40, 182}, {300, 96}, {kTeal, kInk, 30});
+    Text* t1 = Label(w, "Text", byCoins->transform(), "REVIVE", 32, kInk);
+    RectOf(t1->gameObject())->Stretch(0, 40, 0, 8);
+    Text* cost = Label(w, "Price", byCoins->transform(), "500 coins", 22, kInk, TextAnchor::MiddleCenter,
+                       FontStyle::Regular);
+    RectOf(cost->gameObject())->Stretch(0, 10, 0, 52);
+    byCoins->onClick.AddListener([] {
+        if (RestartMenu* rm = RestartMenu::instance) rm->ReviveCoinsPressed();
+    });
+    Button* byVideo =
+        MakeButton(w, "ButtonRevive", revive, "", {1, 0}, {-40, 182}, {300, 96}, {kTeal, kInk, 30});
+    Text* t2 = Label(w, "Text", byVideo->transform(), "REVIVE", 32, kInk);
+    RectOf(t2->gameObject())->Stretch(0, 40, 0, 8);
+    Text* watch = Label(w, "Watch", byVideo->transform(), "watch a video", 22, kInk, TextAnchor::MiddleCenter,
+                        FontStyle::Regular);
+    RectOf(watch->gameObject())->Stretch(0, 10, 0, 52);
+    byVideo->onClick.AddListener([] {
+        if (RestartMenu* rm = RestartMenu::instance) rm->ReviveVideoPressed();
+    });
+    look->reviveRow = revive->gameObject();
+    look->reviveCoins = byCoins;
+    look->price = cost;
+}
+
+void BuildHud(World& w, Transform* canvas) {
+    Transform* hudT = canvas->Find("HUD");
+    if (!hudT) return;
+    GameObject* hud = hudT->gameObject();
+    RectOf(hud)->Stretch();
+    hudT->SetAsFirstSibling();  // under every screen: the pause and game-over screens dim it
+    auto* look = hud->AddComponent<HudLook>();
+
+    if (Transform* d = hudT->Find("Distance")) {
+        Place(d->gameObject(), {0, 1}, {28, -28}, {260, 68});
+        Panel(d->gameObject(), kPill, 34)->raycastTarget = false;
+        Text* t = Label(w, "DistanceMeters", d, "0 m", 40, Color::white());
+        look->distance = t;
+    }
+    if (Transform* c = hudT->Find("Coins")) {
+        Place(c->gameObject(), {1, 1}, {-116, -28}, {190, 68});
+        Panel(c->gameObject(), kPill, 34)->raycastTarget = false;
+        CoinIcon(w, c, {0, 0.5f}, {14, 0}, 44);
+        Text* t = Label(w, "CoinText", c, "0", 40, Color::white(), TextAnchor::MiddleRight);
+        RectOf(t->gameObject())->Stretch(0, 0, 28, 0);
+        look->coins = t;
+    }
+    // The pause button shows with the HUD; the keys never select it, since in play they steer and jump.
+    GameObject* pause = Node(w, "ButtonPause", hudT);
+    pause->SetActive(false);
+    Place(pause, {1, 1}, {-28, -28}, {68, 68});
+    Panel(pause, kPill, 34);
+    auto* b = pause->AddComponent<Button>();
+    b->navigation = NavigationMode::None;
+    b->onClick.AddListener([] {
+        if (GameManager* gm = Game()) gm->PauseGame();
+    });
+    for (float x : {-9.0f, 9.0f}) {
+        GameObject* bar = Node(w, "Bar", pause->transform());
+        Place(bar, {0.5f, 0.5f}, {x, 0}, {10, 30});
+        Panel(bar, Color::white(), 3)->raycastTarget = false;
+    }
+}
+
+void BuildInfo(World& w, Transform* canvas) {
+    Transform* infoT = canvas->Find("InfoPopup");
+    if (!infoT) return;
+    Place(infoT->gameObject(), {0.5f, 1.0f}, {0, -120}, {1000, 90});
+    infoT->SetSiblingIndex(1);  // over the HUD, under the screens
+    Text* t = Label(w, "Message", infoT, "", 52, Color::white());
+    t->text.reserve(127);  // the pop-up's messages are copied in place, never reallocated in play
+    t->shadowColor = kTitleShadow;
+    t->shadowOffset = {3, -4};
+    infoT->gameObject()->AddComponent<InfoLook>()->label = t;
+}
+
+}  // namespace
+
+void BuildInterfaceLook(World& w, Transform* canvas) {
+    auto* c = canvas->gameObject()->AddComponent<Canvas>();
+    c->referenceResolution = {1280, 720};
+    RectOf(canvas->gameObject());
+    w.CreateObject("EventSystem")->AddComponent<EventSystem>();
+
+    BuildHud(w, canvas);
+    BuildInfo(w, canvas);
+    if (GameObject* s = ScreenRoot(canvas, "MainMenu")) BuildHome(w, s);
+    if (GameObject* s = ScreenRoot(canvas, "DailyBonusGRP")) BuildDailyBonus(w, s);
+    if (GameObject* s = ScreenRoot(canvas, "PauseMenu")) BuildPause(w, s);
+    if (GameObject* s = ScreenRoot(canvas, "RestartMenu")) BuildRestart(w, s);
+    for (const char* name : {"StoreMenu", "DaySelectionMenu"})
+        ScreenRoot(canvas, name);
+}
+
+}  // namespace bexo::content

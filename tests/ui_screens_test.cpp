@@ -1,0 +1,155 @@
+// The game's screens driven as a player would: by pointer and by keys, from the home screen into a run,
+// through the HUD's pause button, and out of the game-over screen.
+#include <cmath>
+#include <string>
+
+#include "engine/render/ui_overlay.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/selectable.h"
+#include "game/ui/menu_system.h"
+#include "game/ui/restart_menu.h"
+#include "game_fixture.h"
+
+namespace bexo::testing {
+namespace {
+
+class ScreensTest : public GameFixture {
+protected:
+    GameObject* At(const char* path) {
+        GameObject* canvas = world->Find("/Canvas");
+        if (!canvas) return nullptr;
+        Transform* t = canvas->transform()->Find(path);
+        return t ? t->gameObject() : nullptr;
+    }
+    Button* ButtonAt(const char* path) {
+        GameObject* go = At(path);
+        return go ? go->GetComponent<Button>() : nullptr;
+    }
+    void Key(KeyCode k) {
+        world->input.KeyDown(k);
+        Frames(1);
+        world->input.KeyUp(k);
+        Frames(1);
+    }
+    /// Presses and lets go in the middle of the button, as a finger or the mouse does.
+    void Click(Button* b) {
+        ASSERT_NE(b, nullptr);
+        EventSystem::Of(*world)->Layout();
+        Vector2 p = b->screenRect().center();
+        world->input.TouchDown(0, p);
+        Frames(1);
+        world->input.TouchUp(0, p);
+        Frames(2);
+    }
+    MenuScreen* Current() { return gm().menuSystem->CurrentScreen(); }
+    std::string TextAt(const char* path) {
+        GameObject* go = At(path);
+        Text* t = go ? go->GetComponent<Text>() : nullptr;
+        return t ? t->text : "<none>";
+    }
+};
+
+TEST_F(ScreensTest, TheKeysTakeThePlayerFromTheFirstScreenIntoARun) {
+    ASSERT_EQ(Current(), gm().dailyBonusMenu.get()) << "a launch greets with the day's bonus";
+    Key(KeyCode::Return);
+    ASSERT_EQ(Current(), gm().mainMenu.get()) << "its one button leads home";
+    Button* play = ButtonAt("MainMenu/ButtonPlay");
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(TextAt("MainMenu/Title"), "Valiant Bexo");
+    Key(KeyCode::DownArrow);
+    EXPECT_EQ(EventSystem::Of(*world)->currentSelected(), play) << "the keys land on Play first";
+    Key(KeyCode::Return);
+    EXPECT_FALSE(gm().mainMenu->gameObject()->activeSelf()) << "Play hides the menus for the villain's scene";
+    Seconds(8);
+    EXPECT_EQ(state(), GameState::Playing);
+}
+
+TEST_F(ScreensTest, AClickOnPlayStartsTheRunAndTheHudCountsIt) {
+    Key(KeyCode::Escape);  // from the day's bonus home, as the back key does
+    ASSERT_EQ(Current(), gm().mainMenu.get());
+    Click(ButtonAt("MainMenu/ButtonPlay"));
+    Seconds(8);
+    ASSERT_EQ(state(), GameState::Playing);
+    Seconds(2);
+    gm().creditsThisRace = 37;
+    Frames(1);
+    EXPECT_EQ(TextAt("HUD/Coins/CoinText"), "37");
+    const long long metres = static_cast<long long>(std::floor(level().totalDistance));
+    EXPECT_GT(metres, 0);
+    EXPECT_EQ(TextAt("HUD/Distance/DistanceMeters"), std::to_string(metres) + " m");
+}
+
+TEST_F(ScreensTest, ThePauseButtonPausesAndResumeByKeyGoesOn) {
+    StartRun();
+    ASSERT_EQ(state(), GameState::Playing);
+    Button* pause = ButtonAt("HUD/ButtonPause");
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(pause->gameObject()->activeInHierarchy()) << "shown with the HUD";
+    Click(pause);
+    ASSERT_EQ(state(), GameState::Paused);
+    EXPECT_TRUE(gm().pauseMenu->gameObject()->activeSelf());
+    // The pause screen's dim lies over the HUD: a second click on the pause button reaches nothing.
+    Click(pause);
+    EXPECT_EQ(state(), GameState::Paused);
+    Key(KeyCode::Return);
+    EXPECT_FALSE(gm().pauseMenu->gameObject()->activeSelf()) << "Enter pressed Resume";
+    Seconds(5);
+    EXPECT_EQ(state(), GameState::Playing) << "the countdown is over and the run goes on";
+}
+
+TEST_F(ScreensTest, TheGameOverScreenOffersTheReviveOnlyWhileItStands) {
+    StartRun();  // too short for the offer
+    gm().creditsThisRace = 12;
+    hero().Crash();
+    Seconds(1.5);
+    ASSERT_EQ(Current(), gm().restartMenu.get());
+    Frames(1);
+    EXPECT_FALSE(At("RestartMenu/Revive")->activeSelf());
+    EXPECT_EQ(TextAt("RestartMenu/Crash/ImageCurrentScoreBG/TextCoinCollected"), "12");
+    EXPECT_EQ(hero().homeButton.get(), At("RestartMenu/Crash/ButtonHome"))
+        << "the hero can hide it after shots";
+    Click(ButtonAt("RestartMenu/Crash/ButtonHome"));
+    EXPECT_EQ(state(), GameState::InMenus);
+
+    Seconds(1.5);
+    ASSERT_EQ(Current(), gm().mainMenu.get());
+    PlayerPrefs::SetInt("ShowTutorial", 1);
+    Key(KeyCode::Return);  // Play, by key
+    Seconds(8);
+    ASSERT_EQ(state(), GameState::Playing);
+    Seconds(12);
+    hero().Crash();
+    Seconds(1.5);
+    ASSERT_EQ(RestartMenu::instance->window, RestartMenu::Window::Offer);
+    Frames(1);
+    EXPECT_TRUE(At("RestartMenu/Revive")->activeSelf());
+    Button* coins = ButtonAt("RestartMenu/Revive/ButtonGRP/ButtonReviveCoin");
+    ASSERT_NE(coins, nullptr);
+    EXPECT_EQ(coins->IsInteractable(), RestartMenu::instance->CanReviveWithCoins());
+    EXPECT_EQ(TextAt("RestartMenu/Revive/ButtonGRP/ButtonReviveCoin/Price"), "500 coins");
+    const int started = gm().runsStarted;
+    Key(KeyCode::Return);  // Restart is the screen's first button
+    Seconds(6);
+    EXPECT_EQ(gm().runsStarted, started + 1);
+    EXPECT_EQ(state(), GameState::Playing);
+}
+
+TEST_F(ScreensTest, TheHomeScreenDrawsItsTitleAndButton) {
+    Key(KeyCode::Escape);
+    auto overlay = CreateNullUiOverlay();
+    overlay->Render(*world, 1280, 720);
+    const UiDrawList& frame = overlay->lastFrame();
+    EXPECT_GT(frame.counts().shapes, 3u);
+    GameObject* title = At("MainMenu/Title");
+    ASSERT_NE(title, nullptr);
+    const Font* font = Font::Get(FontStyle::Bold);
+    if (!font) GTEST_SKIP() << "no DejaVu font installed";
+    Rect ink = frame.InkOf(title->GetComponent<Text>());
+    EXPECT_GT(ink.width, 500.0f) << "the title is drawn large";
+    EXPECT_NEAR(ink.center().x, 640.0f, 8.0f) << "and centred";
+    EXPECT_GT(ink.y, 720.0f * 0.6f) << "in the upper part of the screen";
+}
+
+}  // namespace
+}  // namespace bexo::testing
