@@ -206,19 +206,29 @@ int main(int argc, char** argv) {
     Args args;
     if (!Parse(argc, argv, args)) return 2;
 
+    auto since = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+    };
+    auto phase = std::chrono::steady_clock::now();
     GlWindow window;
     std::string error;
     if (!window.Open("bench_render", args.width, args.height, &error)) {
         std::fprintf(stderr, "bench_render: %s\n", error.c_str());
         return 3;
     }
+    const double windowMs = since(phase);
+    phase = std::chrono::steady_clock::now();
     auto renderer = CreateGlRenderer(&error);
+    const double rendererMs = since(phase);
     if (!renderer) {
         std::fprintf(stderr, "bench_render: %s\n", error.c_str());
         return 3;
     }
+    phase = std::chrono::steady_clock::now();
     World world;
     BuildScene(world, args);
+    const double sceneMs = since(phase);
+    phase = std::chrono::steady_clock::now();
 
     int w = 0, h = 0;
     window.PixelSize(w, h);
@@ -227,6 +237,7 @@ int main(int argc, char** argv) {
     renderer->Render(world, w, h);
     window.Swap();
     glFinish();
+    const double firstFrameMs = since(phase);
     double startup = std::chrono::duration<double>(std::chrono::steady_clock::now() - kMainStart).count();
     double age = ProcessAge();
 
@@ -286,6 +297,8 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(st.triangles));
     std::printf("start-up      %.0f ms from main to first frame; process age then %.0f ms\n",
                 startup * 1000.0, age * 1000.0);
+    std::printf("              window %.0f ms, renderer %.0f ms, scene %.0f ms, first frame %.0f ms\n",
+                windowMs, rendererMs, sceneMs, firstFrameMs);
     std::printf("frames        %zu in %.1f s\n", frames.size(),
                 std::chrono::duration<double>(last - begin).count());
     std::printf("frame time    median %.2f ms (%.0f fps), p99 %.2f ms (%.0f fps), worst %.2f ms\n", pct(0.5),

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/render/renderer.h"
 
 namespace bexo {
@@ -195,6 +196,7 @@ GLuint Link(const std::string& header, const char* vs, const char* fs, std::stri
 
 struct WorldProgram {
     GLuint id = 0;
+    bool failed = false;  // would not build: its batches are left out
     GLint view = -1, proj = -1, bend = -1, toSun = -1, sun = -1, ambient = -1, fog = -1, fogColor = -1;
     bool Init(const std::string& header, int fogMode, bool textured, std::string* error) {
         std::string defines = header + "#define FOG_MODE " + std::to_string(fogMode) + "\n";
@@ -264,9 +266,11 @@ public:
             return false;
         }
         std::string header = desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
-        for (int fog = 0; fog < 4; ++fog)
-            for (int textured = 0; textured < 2; ++textured)
-                if (!programs_[fog][textured].Init(header, fog, textured != 0, error)) return false;
+        header_ = header;
+        // The other fog modes and the textured variant are built when a frame first needs them: each
+        // costs a few milliseconds of start-up, and most runs use one or two. This one proves the sources
+        // build on this driver.
+        if (!programs_[1][0].Init(header, 1, false, error)) return false;
         sky_ = Link(header, kSkyVertex, kSkyFragment, error);
         if (!sky_) return false;
         glGenVertexArrays(1, &skyVao_);
@@ -488,6 +492,15 @@ private:
         const DrawItem& first = list_.items()[batch.first];
         bool textured = first.mainTex || first.emissionMap;
         WorldProgram& prog = programs_[fogMode_][textured ? 1 : 0];
+        if (!prog.id) {
+            if (prog.failed) return;
+            std::string error;
+            if (!prog.Init(header_, fogMode_, textured, &error)) {
+                prog.failed = true;
+                Debug::LogError("renderer: " + error);
+                return;
+            }
+        }
         bool& ready = ready_[textured ? 1 : 0];
         if (!ready) {
             prog.SetFrame(view, env);
@@ -562,6 +575,7 @@ private:
     std::string rendererName_;
     DrawList list_;
     RenderStats stats_;
+    std::string header_;           // the shading language's version line and precision
     WorldProgram programs_[4][2];  // by fog mode (off, linear, exp, exp2), then plain / textured
     const WorldProgram* current_ = nullptr;
     int fogMode_ = 0;
