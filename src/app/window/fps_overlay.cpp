@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/render/gl_shader.h"
+
 namespace bexo {
 
 const char* const FpsOverlay::kFontPaths[2] = {BEXO_ASSET_DIR "/fonts/DejaVuSans-Bold.ttf",
@@ -33,20 +35,6 @@ void main() {
     oColor = vec4(uColor.rgb, a);
 }
 )";
-
-GLuint CompileShader(GLenum type, const std::string& src) {
-    GLuint s = glCreateShader(type);
-    const char* p = src.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 
 struct FontCloser {
     TTF_Font* f;
@@ -118,17 +106,8 @@ bool FpsOverlay::Init(int pixelHeight, std::string* error) {
 
     std::string header =
         epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, header + kVertex);
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, header + kFragment);
-    program_ = glCreateProgram();
-    if (vs) glAttachShader(program_, vs);
-    if (fs) glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!vs || !fs || !ok) {
+    program_ = LinkGlProgram(header, kVertex, kFragment, nullptr);
+    if (!program_) {
         if (error) *error = "text off: its shader does not build";
         return false;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/render/gl_shader.h"
 #include "engine/render/renderer.h"
 
 namespace bexo {
@@ -151,49 +152,6 @@ static_assert(sizeof(Instance) == 80);
 
 uint32_t nextRendererId = 1;
 
-GLuint Compile(GLenum type, const std::string& src, std::string* error) {
-    GLuint s = glCreateShader(type);
-    const char* p = src.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-        if (error) *error = std::string("shader does not compile: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint Link(const std::string& header, const char* vs, const char* fs, std::string* error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, header + vs, error);
-    if (!v) return 0;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, header + fs, error);
-    if (!f) {
-        glDeleteShader(v);
-        return 0;
-    }
-    GLuint prog = glCreateProgram();
-    glAttachShader(prog, v);
-    glAttachShader(prog, f);
-    glLinkProgram(prog);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(prog, sizeof(log) - 1, nullptr, log);
-        if (error) *error = std::string("shader does not link: ") + log;
-        glDeleteProgram(prog);
-        return 0;
-    }
-    return prog;
-}
-
 struct WorldProgram {
     GLuint id = 0;
     bool failed = false;  // would not build: its batches are left out
@@ -201,7 +159,7 @@ struct WorldProgram {
     bool Init(const std::string& header, int fogMode, bool textured, std::string* error) {
         std::string defines = header + "#define FOG_MODE " + std::to_string(fogMode) + "\n";
         if (textured) defines += "#define TEXTURED\n";
-        id = Link(defines, kWorldVertex, kWorldFragment, error);
+        id = LinkGlProgram(defines, kWorldVertex, kWorldFragment, error);
         if (!id) return false;
         view = glGetUniformLocation(id, "uView");
         proj = glGetUniformLocation(id, "uProj");
@@ -271,7 +229,7 @@ public:
         // costs a few milliseconds of start-up, and most runs use one or two. This one proves the sources
         // build on this driver.
         if (!programs_[1][0].Init(header, 1, false, error)) return false;
-        sky_ = Link(header, kSkyVertex, kSkyFragment, error);
+        sky_ = LinkGlProgram(header, kSkyVertex, kSkyFragment, error);
         if (!sky_) return false;
         glGenVertexArrays(1, &skyVao_);
         glGenBuffers(1, &skyVbo_);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/gl_shader.h"
 #include "engine/render/texture.h"
 #include "engine/render/ui_overlay.h"
 #include "engine/ui/font.h"
@@ -70,23 +71,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const std::string& src, std::string* error) {
-    GLuint s = glCreateShader(type);
-    const char* p = src.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-        if (error) *error = std::string("interface shader does not compile: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 class GlUiOverlay final : public UiOverlay {
 public:
     static constexpr int kModes = 4;
@@ -96,23 +80,9 @@ public:
     };
 
     static bool Link(const std::string& defines, Program& p, std::string* error) {
-        GLuint vs = Compile(GL_VERTEX_SHADER, defines + kVertex, error);
-        if (!vs) return false;
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, defines + kFragment, error);
-        if (!fs) {
-            glDeleteShader(vs);
-            return false;
-        }
-        p.id = glCreateProgram();
-        glAttachShader(p.id, vs);
-        glAttachShader(p.id, fs);
-        glLinkProgram(p.id);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            if (error) *error = "interface shader does not link";
+        p.id = LinkGlProgram(defines, kVertex, kFragment, error);
+        if (!p.id) {
+            if (error) *error = "interface " + *error;
             return false;
         }
         p.screen = glGetUniformLocation(p.id, "uScreen");
