@@ -10,6 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/storage/settings_store.h"
 #include "game/core/game_manager.h"
+#include "game/core/pool_ledger.h"
 #include "game/player/player_control.h"
 #include "game/track/level_manager.h"
 
@@ -51,6 +52,15 @@ protected:
         Seconds(4.5);
     }
 };
+
+/// One failure per pool kind, with its counts, for a ledger found out of balance at `frame`.
+inline void ReportUnbalanced(const PoolLedger& ledger, int frame) {
+    for (int k = 0; k < kObjectTypeCount; ++k) {
+        PoolLedger::Counts c = ledger.Count(static_cast<ObjectType>(k));
+        ADD_FAILURE() << ObjectTypeName(static_cast<ObjectType>(k)) << ": " << c.in << " in, " << c.out
+                      << " out, " << c.lost << " lost of " << c.total << " at frame " << frame;
+    }
+}
 
 /// Counts of an event's firings since the counter was made.
 struct Fired {

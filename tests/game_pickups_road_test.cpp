@@ -76,12 +76,7 @@ TEST_F(PickupRoadTest, ManyRunsNeverEmptyAPoolAndBringEveryPickupHome) {
         for (int k = 0; k < 4; ++k)
             lowest[k] = std::min(lowest[k], gm().PoolOf(coinKinds[k])->childCount());
         if (!ledger.Balanced()) {
-            for (int k = 0; k < kObjectTypeCount; ++k) {
-                PoolLedger::Counts c = ledger.Count(static_cast<ObjectType>(k));
-                ADD_FAILURE() << ObjectTypeName(static_cast<ObjectType>(k)) << ": " << c.in << " in, "
-                              << c.out << " out, " << c.lost << " lost of " << c.total << " at frame "
-                              << frames;
-            }
+            ReportUnbalanced(ledger, frames);
             return;
         }
     }

@@ -23,12 +23,7 @@ TEST_F(SoakTest, TwoHundredRunsKeepEveryPoolBalanced) {
         world->Step(1.0 / 60.0);
         ++frames;
         if (!ledger.Balanced()) {
-            for (int k = 0; k < kObjectTypeCount; ++k) {
-                PoolLedger::Counts c = ledger.Count(static_cast<ObjectType>(k));
-                ADD_FAILURE() << ObjectTypeName(static_cast<ObjectType>(k)) << ": " << c.in << " in, "
-                              << c.out << " out, " << c.lost << " lost of " << c.total << " at frame "
-                              << frames;
-            }
+            bexo::testing::ReportUnbalanced(ledger, frames);
             return;
         }
     }
