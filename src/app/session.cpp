@@ -2,10 +2,10 @@
 
 #include "content/main_scene.h"
 #include "content/patterns_assets.h"
-#include "game/track/difficulty_data.h"
 #include "engine/audio/audio.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/settings_store.h"
+#include "game/track/difficulty_data.h"
 
 namespace bexo {
 

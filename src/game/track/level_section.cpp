@@ -86,7 +86,8 @@ GameObject* SectionSequence::GenerateBlock(float xPos, float zPos) {
 
 void ThemePieceInfo::ResetBlock() {
     // Only a pattern still lying on this block is this block's to release.
-    if (ObstaclePattern* p = obstaclePattern.get(); p && p->transform()->parent() == transform()) p->ResetPattern();
+    if (ObstaclePattern* p = obstaclePattern.get(); p && p->transform()->parent() == transform())
+        p->ResetPattern();
     obstaclePattern = nullptr;
     // A powerup collected from this block may already lie on a newer one: only one still here goes back.
     if (GameObject* pu = powerup.get(); pu && pu->transform()->IsChildOf(transform()))
