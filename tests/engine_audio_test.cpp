@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/scene/scene.h"
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
 
 using namespace bexo;
 
@@ -358,6 +362,52 @@ TEST_F(AudioTest, MissingOrUnreadableClipIsOneLogLineAndSilence) {
     EXPECT_EQ(Audio::FindClip("Nothing"), nullptr);
 }
 
+// The length read from an Ogg file's first and last pages is the one a decoder finds (every clip the
+// game ships), and files that are not Ogg Vorbis, or cut short before any sound, are refused.
+TEST_F(AudioTest, OggLengthFromItsPagesMatchesTheDecoder) {
+    const std::filesystem::path folder = std::filesystem::path(BEXO_ASSET_DIR) / "audio";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".ogg") continue;
+        float probed = -1.0f;
+        std::string error;
+        ASSERT_EQ(detail::ProbeClip(entry.path(), &probed, &error), detail::ProbeResult::Ok) << error;
+        int code = 0;
+        stb_vorbis* v = stb_vorbis_open_filename(entry.path().string().c_str(), &code, nullptr);
+        ASSERT_NE(v, nullptr) << entry.path();
+        const double decoded =
+            static_cast<double>(stb_vorbis_stream_length_in_samples(v)) / stb_vorbis_get_info(v).sample_rate;
+        stb_vorbis_close(v);
+        EXPECT_NEAR(probed, decoded, 1e-4) << entry.path();
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << "the game's clips are in " << folder;
+
+    std::string ogg;
+    {
+        std::ifstream in(folder / "ButtonPress.ogg", std::ios::binary);
+        ogg.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(ogg.size(), 200u);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } bad[] = {
+        {"text", "this is not a sound"},
+        {"empty", ""},
+        {"another codec", std::string(ogg).replace(29, 6, "theora")},
+        {"headers only", ogg.substr(0, 58)},
+    };
+    for (const auto& b : bad) {
+        const auto file = dir / (std::string(b.what) + ".ogg");
+        std::ofstream(file, std::ios::binary) << b.bytes;
+        float length = 0.0f;
+        std::string error;
+        EXPECT_EQ(detail::ProbeClip(file, &length, &error), detail::ProbeResult::Unreadable) << b.what;
+        EXPECT_NE(error.find(file.string()), std::string::npos) << b.what << ": " << error;
+    }
+}
+
 TEST_F(AudioTest, SdlMixerPlaysOnTheDeviceAndShutsDown) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     WriteWav(dir / "Tone.wav", 22050, 22050);
@@ -373,6 +423,7 @@ TEST_F(AudioTest, SdlMixerPlaysOnTheDeviceAndShutsDown) {
     }
     AudioSource* s = Source(clip, true);
     s->Play();
+    Audio::FinishLoading();  // clips are decoded in the background; a play asked for meanwhile starts then
     EXPECT_GE(Mix_Playing(-1), 1);
     s->Pause();
     EXPECT_GE(Mix_Paused(-1), 1);
@@ -385,6 +436,45 @@ TEST_F(AudioTest, SdlMixerPlaysOnTheDeviceAndShutsDown) {
     EXPECT_EQ(Audio::Backend(), AudioBackendKind::Null);
     EXPECT_TRUE(s->clip()->loaded());
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+// What a channel is told while its clip is still being decoded holds once the clip is ready: a play
+// starts, a pause made meanwhile stays, a stop wins; a clip let go of before its turn is just dropped.
+TEST_F(AudioTest, SdlMixerKeepsWhatWasAskedWhileAClipDecodes) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Audio::Init(AudioBackendKind::SdlMixer);
+    ASSERT_EQ(Audio::Backend(), AudioBackendKind::SdlMixer);
+    // The game's music tracks take a good part of a second to decode between them, so the calls below
+    // all reach the output while the clips wait their turn.
+    std::vector<AudioClipRef> clips;
+    for (const char* name : {"GameLoop.ogg", "IntroLoop.ogg", "AMNA_SAMNA.ogg"}) {
+        std::filesystem::path file = std::filesystem::path(BEXO_ASSET_DIR) / "audio" / name;
+        if (!std::filesystem::exists(file)) GTEST_SKIP() << "no " << file;
+        clips.push_back(Audio::LoadClip(file));
+    }
+    AudioSource* played = Source(clips[2], true);
+    AudioSource* paused = Source(clips[1], true);
+    AudioSource* stopped = Source(clips[0], true);
+    played->Play();
+    paused->Play();
+    paused->Pause();
+    stopped->Play();
+    stopped->Stop();
+    ASSERT_GE(played->channel(), 0);
+    ASSERT_GE(paused->channel(), 0);
+    ASSERT_GE(stopped->channel(), 0);
+    Audio::FinishLoading();
+    EXPECT_EQ(Mix_Playing(played->channel()), 1);
+    EXPECT_EQ(Mix_Paused(paused->channel()), 1);
+    EXPECT_EQ(Mix_Playing(stopped->channel()), 0);
+    paused->UnPause();
+    EXPECT_EQ(Mix_Paused(paused->channel()), 0);
+
+    // Loaded and let go of at once: nothing is left decoding into freed memory (the sanitizers watch).
+    WriteWav(dir / "E.wav", 44100, 44100 * 4);
+    Audio::LoadClip(dir / "E.wav");
+    Audio::Shutdown();
+    EXPECT_EQ(Audio::Backend(), AudioBackendKind::Null);
 }
 
 TEST_F(AudioTest, NoDeviceMeansTheNullOutputAndOneLine) {

@@ -643,4 +643,28 @@ TEST_F(UiTest, WithoutAFontTheInterfaceRunsOnWithoutText) {
     Font::SetSearchPaths(FontStyle::Bold, saved);
 }
 
+// Read on a thread of its own while the game starts, a font is the one Get would have loaded, and a
+// missing one is still said once, by Get.
+TEST_F(UiTest, PreloadedFontsAreWhatGetWouldLoad) {
+    const auto saved = Font::SearchPaths(FontStyle::Bold);
+    Font::SetSearchPaths(FontStyle::Regular, Font::SearchPaths(FontStyle::Regular));  // loaded afresh
+    Font::SetSearchPaths(FontStyle::Bold, {"/nonexistent/DejaVuSans-Bold.ttf"});
+    std::vector<std::string> logged;
+    Debug::SetSink([&](LogLevel, std::string_view m) { logged.emplace_back(m); });
+    Font::Preload();
+    const Font* regular = Font::Get(FontStyle::Regular);
+    EXPECT_EQ(Font::Get(FontStyle::Bold), nullptr);
+    EXPECT_EQ(Font::Get(FontStyle::Bold), nullptr);
+    Debug::SetSink({});
+    Font::SetSearchPaths(FontStyle::Bold, saved);
+    ASSERT_NE(regular, nullptr);
+    std::string error;
+    auto direct = Font::Load(regular->path(), &error);
+    ASSERT_TRUE(direct) << error;
+    EXPECT_TRUE(regular->atlas() == direct->atlas());
+    EXPECT_EQ(regular->Measure("Daily bonus", 48), direct->Measure("Daily bonus", 48));
+    ASSERT_EQ(logged.size(), 1u) << "said once, in one line";
+    EXPECT_NE(logged[0].find("/nonexistent/DejaVuSans-Bold.ttf"), std::string::npos) << logged[0];
+}
+
 }  // namespace

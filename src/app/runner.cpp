@@ -12,6 +12,7 @@
 #include "app/window/window_main.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/ui/font.h"
 #include "game/core/game_manager.h"
 #include "game/core/pool_ledger.h"
 #include "game/pickups/coins.h"
@@ -179,6 +180,8 @@ int RunMain(int argc, const char* const* argv) {
         Debug::SetQuiet(true);
         return RunHeadless(o, std::cout);
     }
+    // The interface font is read while the game and the window get ready.
+    Font::Preload();
     std::unique_ptr<GameSession> session = GameSession::Create(o, true, &error);
     if (!session) {
         std::cerr << error << "\n";

@@ -14,6 +14,7 @@
 
 #include "app/window/gl_window.h"
 #include "app/window/window_main.h"
+#include "engine/render/gl_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
 
@@ -246,6 +247,36 @@ TEST_F(PixelsTest, AnEmptyWorldIsTheCamerasBackgroundWithoutErrors) {
     EXPECT_LE(Distance(f.at(10, 10), Color(0.25f, 0.5f, 0.75f)), 2);
     renderer->Render(empty, 0, 0);  // a minimised window
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The levels made on the processor are a complete chain down to one texel, each the average of the one
+// above: a 5x3 picture gives 2x1 and 1x1, and the last is the mean of the first's left 4x2 block.
+TEST_F(PixelsTest, TexturesGetEveryLevelDownToOneTexel) {
+    std::vector<uint8_t> px(5 * 3 * 4);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = static_cast<uint8_t>((i * 37) % 251);
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    std::vector<uint8_t> scratch;
+    UploadMipmapped(GL_RGBA8, GL_RGBA, 5, 3, 4, px.data(), scratch);
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_HEIGHT, &h);
+    EXPECT_EQ(w, 1);
+    EXPECT_EQ(h, 1);
+    uint8_t level1[2 * 1 * 4] = {}, last[4] = {};
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level1);
+    glGetTexImage(GL_TEXTURE_2D, 2, GL_RGBA, GL_UNSIGNED_BYTE, last);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    for (int c = 0; c < 4; ++c) {
+        auto at = [&](int x, int y) {
+            return static_cast<int>(px[static_cast<size_t>((y * 5 + x) * 4 + c)]);
+        };
+        EXPECT_EQ(level1[c], (at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1) + 2) / 4) << c;
+        EXPECT_EQ(last[c], (level1[c] + level1[4 + c] + level1[c] + level1[4 + c] + 2) / 4) << c;
+    }
+    glDeleteTextures(1, &tex);
 }
 
 namespace {

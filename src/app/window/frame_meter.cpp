@@ -1,5 +1,6 @@
 #include "app/window/frame_meter.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,13 +22,16 @@ void FrameMeter::FirstFrame(double sinceLaunch) {
 
 bool FrameMeter::Frame(double seconds, const RenderStats& stats) {
     elapsed_ += seconds;
+    if (elapsed_ > kWarmUp && ms_.empty()) cpuFrom_ = ProcessorSeconds();
     if (elapsed_ > kWarmUp && ms_.size() < ms_.capacity()) {
         ms_.push_back(static_cast<float>(seconds * 1000.0));
         drawCalls_ += stats.drawCalls;
         items_ += stats.items;
         mostDrawCalls_ = std::max(mostDrawCalls_, stats.drawCalls);
     }
-    return elapsed_ >= kWarmUp + seconds_;
+    if (elapsed_ < kWarmUp + seconds_) return false;
+    cpuTo_ = ProcessorSeconds();
+    return true;
 }
 
 void FrameMeter::Print(std::FILE* out, const char* rendererName) const {
@@ -47,6 +51,16 @@ void FrameMeter::Print(std::FILE* out, const char* rendererName) const {
                  at(0.5) > 0 ? 1000.0 / at(0.5) : 0.0, at(0.99), at(0.99) > 0 ? 1000.0 / at(0.99) : 0.0);
     std::fprintf(out, "measure: %.1f draw calls and %.0f items a frame (at most %u draw calls)\n",
                  static_cast<double>(drawCalls_) / n, static_cast<double>(items_) / n, mostDrawCalls_);
+    // Less swayed by other work on the machine than the frame times: what a frame costs the processor,
+    // the renderer's own threads included.
+    std::fprintf(out, "measure: %.2f ms of processor time a frame\n", (cpuTo_ - cpuFrom_) * 1000.0 / n);
+}
+
+double FrameMeter::ProcessorSeconds() {
+    rusage u{};
+    if (getrusage(RUSAGE_SELF, &u) != 0) return 0.0;
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 double FrameMeter::ProcessAge() {

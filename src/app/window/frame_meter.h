@@ -27,11 +27,14 @@ public:
 
     /// Seconds since the kernel started this process (to its clock tick), or -1 where it cannot tell.
     static double ProcessAge();
+    /// Processor seconds used so far by every thread of this process.
+    static double ProcessorSeconds();
 
 private:
     static constexpr double kWarmUp = 3.0;  // start-up, the menu and the first shader variants
     double seconds_;
     double elapsed_ = 0.0, firstFrame_ = -1.0;
+    double cpuFrom_ = 0.0, cpuTo_ = 0.0;  // processor time of every thread of the game, measured part
     std::vector<float> ms_;
     uint64_t drawCalls_ = 0, items_ = 0;
     uint32_t mostDrawCalls_ = 0;

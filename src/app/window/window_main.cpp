@@ -16,6 +16,7 @@
 #include "engine/render/ui_overlay.h"
 #include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/font.h"
 
 #if __has_include("app/session.h")
 #include "app/session.h"
@@ -66,6 +67,8 @@ int RunWindow(const Options& options, FrameSource& source) {
     FpsOverlay overlay;
     bool showFps = false;
     if (options.fps) {
+        Font::Get(
+            FontStyle::Regular);  // the font loader is done with the text library before it is used here
         int pw, ph, px, py;
         window.PointSize(pw, ph);
         window.PixelSize(px, py);

@@ -61,9 +61,8 @@ void AudioCore::UseBackend(std::unique_ptr<AudioBackend> next) {
     if (backend->kind() == AudioBackendKind::Null) return;
     for (auto& clip : library) {
         if (!clip->readable_) continue;
-        float length = 0.0f;
         std::string error;
-        if (!backend->Load(clip->file_, &clip->data_, &length, &error)) {
+        if (!backend->Load(clip->file_, &clip->data_, nullptr, &error)) {
             clip->data_ = nullptr;
             clip->readable_ = false;
             Debug::LogWarning("audio: clip '" + clip->name_ + "' cannot be read (" + error +
@@ -151,6 +150,10 @@ void Audio::Shutdown() {
     detail::Core().UseBackend(detail::MakeNullBackend());
 }
 
+void Audio::FinishLoading() {
+    detail::Core().backend->FinishLoading();
+}
+
 AudioBackendKind Audio::Backend() {
     return detail::Core().backend->kind();
 }
@@ -181,7 +184,7 @@ AudioClipRef Audio::LoadClip(const std::filesystem::path& file) {
     if (core.backend->kind() != AudioBackendKind::Null && probe != detail::ProbeResult::Unreadable) {
         float decoded = 0.0f;
         std::string decodeError;
-        if (core.backend->Load(key, &clip->data_, &decoded, &decodeError)) {
+        if (core.backend->Load(key, &clip->data_, probed ? nullptr : &decoded, &decodeError)) {
             if (!probed) clip->length_ = decoded;
             clip->readable_ = true;
         } else {

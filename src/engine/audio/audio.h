@@ -32,6 +32,8 @@ public:
     static void Init(AudioBackendKind kind);
     /// Stops everything, frees the sound data and closes the device; the layer carries on as the null output.
     static void Shutdown();
+    /// Returns once the output has decoded every clip loaded so far (it decodes them in the background).
+    static void FinishLoading();
     /// The output actually in use (Null after a failed SdlMixer, and before Init).
     static AudioBackendKind Backend();
 

@@ -1,11 +1,17 @@
 // The two outputs: nothing at all, and the sound device through SDL_mixer (one mixer channel per source,
-// every clip a decoded chunk).
+// every clip a decoded chunk, decoded in the background).
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "engine/audio/audio_core.h"
+#include "engine/core/log.h"
 
 namespace bexo::detail {
 namespace {
@@ -26,10 +32,30 @@ public:
     void SetVolume(int, float) override {}
 };
 
+// Decoding every clip takes a few hundred milliseconds, so it is done on a thread of its own while the
+// game starts: Load only queues the file. A channel asked to play a clip still being decoded starts it
+// the moment the clip is ready (that clip is decoded next), keeping any pause asked for meanwhile.
 class SdlMixerBackend final : public AudioBackend {
 public:
+    // An SDL thread: SDL keeps per-thread state for the threads that call it, and frees it only for its own.
+    SdlMixerBackend()
+        : worker_(SDL_CreateThread(
+              [](void* self) {
+                  static_cast<SdlMixerBackend*>(self)->DecodeQueued();
+                  return 0;
+              },
+              "bexo-audio-decode", this)) {}
     ~SdlMixerBackend() override {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        if (worker_) SDL_WaitThread(worker_, nullptr);
         Mix_HaltChannel(-1);
+        for (auto& c : clips_)
+            if (c->chunk) Mix_FreeChunk(c->chunk);
+        clips_.clear();
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -37,23 +63,50 @@ public:
     AudioBackendKind kind() const override { return AudioBackendKind::SdlMixer; }
 
     bool Load(const std::filesystem::path& file, void** data, float* length, std::string* error) override {
-        Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
-        if (!chunk) {
-            *error = Mix_GetError();
-            return false;
+        auto clip = std::make_unique<Clip>();
+        clip->file = file.string();
+        if (length || !worker_) {
+            // The caller needs the length now (only the decoded sound can tell it), or there is no thread
+            // to decode on.
+            clip->chunk = Mix_LoadWAV(clip->file.c_str());
+            if (!clip->chunk) {
+                *error = Mix_GetError();
+                return false;
+            }
+            clip->state = Clip::State::Ready;
+            int freq = 0, channels = 0;
+            Uint16 format = 0;
+            if (length && Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
+                const double frameBytes = static_cast<double>(channels) * (SDL_AUDIO_BITSIZE(format) / 8);
+                *length = static_cast<float>(clip->chunk->alen / frameBytes / freq);
+            }
         }
-        int freq = 0, channels = 0;
-        Uint16 format = 0;
-        if (Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
-            const double frameBytes = static_cast<double>(channels) * (SDL_AUDIO_BITSIZE(format) / 8);
-            *length = static_cast<float>(chunk->alen / frameBytes / freq);
-        }
-        *data = chunk;
+        std::lock_guard lock(mutex_);
+        *data = clip.get();
+        if (clip->state == Clip::State::Queued) queue_.push_back(clip.get());
+        clips_.push_back(std::move(clip));
+        wake_.notify_all();
         return true;
     }
-    void Free(void* data) override { Mix_FreeChunk(static_cast<Mix_Chunk*>(data)); }
+    void Free(void* data) override {
+        auto* clip = static_cast<Clip*>(data);
+        std::lock_guard lock(mutex_);
+        for (size_t i = pending_.size(); i-- > 0;)
+            if (pending_[i].clip == clip) {
+                Mix_HaltChannel(pending_[i].channel);
+                pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        if (clip->state == Clip::State::Decoding) {
+            clip->freed = true;  // the decoder lets it go when it is done
+            return;
+        }
+        std::erase(queue_, clip);
+        if (clip->chunk) Mix_FreeChunk(clip->chunk);  // stops the channels playing it
+        Forget(clip);
+    }
     void SetChannelCount(int count) override {
         // Grow in steps so a scene full of sources does not reallocate the mixer once per source.
+        std::lock_guard lock(mutex_);
         if (count <= allocated_) return;
         int n = allocated_ > 0 ? allocated_ : 16;
         while (n < count)
@@ -61,21 +114,134 @@ public:
         allocated_ = Mix_AllocateChannels(n);
     }
     void Start(int channel, void* data, bool loop) override {
-        if (!data) {
+        std::unique_lock lock(mutex_);
+        DropPending(channel);
+        auto* clip = static_cast<Clip*>(data);
+        if (!clip || clip->state == Clip::State::Failed) {
             Mix_HaltChannel(channel);
+            if (clip && !clip->warned) {
+                clip->warned = true;
+                std::string line = "audio: clip '" + std::filesystem::path(clip->file).stem().string() +
+                                   "' cannot be read (" + clip->error + "); it will play silence";
+                lock.unlock();
+                Debug::LogWarning(line);
+            }
             return;
         }
-        Mix_PlayChannel(channel, static_cast<Mix_Chunk*>(data), loop ? -1 : 0);
+        if (clip->state == Clip::State::Ready) {
+            Mix_PlayChannel(channel, clip->chunk, loop ? -1 : 0);
+            return;
+        }
+        Mix_HaltChannel(channel);
+        pending_.push_back({channel, clip, loop, false});
+        // Wanted now: decoded next.
+        if (clip->state == Clip::State::Queued) {
+            std::erase(queue_, clip);
+            queue_.push_front(clip);
+        }
     }
-    void Stop(int channel) override { Mix_HaltChannel(channel); }
-    void Pause(int channel) override { Mix_Pause(channel); }
-    void Resume(int channel) override { Mix_Resume(channel); }
+    void Stop(int channel) override {
+        std::lock_guard lock(mutex_);
+        DropPending(channel);
+        Mix_HaltChannel(channel);
+    }
+    void Pause(int channel) override {
+        std::lock_guard lock(mutex_);
+        if (Pending* p = PendingOn(channel))
+            p->paused = true;
+        else
+            Mix_Pause(channel);
+    }
+    void Resume(int channel) override {
+        std::lock_guard lock(mutex_);
+        if (Pending* p = PendingOn(channel))
+            p->paused = false;
+        else
+            Mix_Resume(channel);
+    }
     void SetVolume(int channel, float volume) override {
+        std::lock_guard lock(mutex_);
         Mix_Volume(channel, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+    }
+    void FinishLoading() override {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return queue_.empty() && !busy_; });
     }
 
 private:
+    struct Clip {
+        enum class State { Queued, Decoding, Ready, Failed };
+        std::string file;
+        Mix_Chunk* chunk = nullptr;
+        State state = State::Queued;
+        bool freed = false;   // let go of while it was being decoded
+        bool warned = false;  // its failure has been said
+        std::string error;
+    };
+    struct Pending {
+        int channel;
+        Clip* clip;
+        bool loop, paused;
+    };
+
+    void DecodeQueued() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+            if (quit_) return;
+            Clip* clip = queue_.front();
+            queue_.pop_front();
+            clip->state = Clip::State::Decoding;
+            busy_ = true;
+            const std::string file = clip->file;
+            lock.unlock();
+            Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+            std::string error = chunk ? std::string() : std::string(Mix_GetError());
+            lock.lock();
+            busy_ = false;
+            if (clip->freed) {
+                if (chunk) Mix_FreeChunk(chunk);
+                Forget(clip);
+            } else {
+                clip->chunk = chunk;
+                clip->state = chunk ? Clip::State::Ready : Clip::State::Failed;
+                clip->error = std::move(error);
+                for (size_t i = 0; i < pending_.size();) {
+                    const Pending p = pending_[i];
+                    if (p.clip != clip) {
+                        ++i;
+                        continue;
+                    }
+                    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+                    if (!chunk) continue;
+                    Mix_PlayChannel(p.channel, chunk, p.loop ? -1 : 0);
+                    if (p.paused) Mix_Pause(p.channel);
+                }
+            }
+            done_.notify_all();
+        }
+    }
+    // Called with the lock held.
+    void DropPending(int channel) {
+        std::erase_if(pending_, [channel](const Pending& p) { return p.channel == channel; });
+    }
+    Pending* PendingOn(int channel) {
+        for (Pending& p : pending_)
+            if (p.channel == channel) return &p;
+        return nullptr;
+    }
+    void Forget(Clip* clip) {
+        std::erase_if(clips_, [clip](const std::unique_ptr<Clip>& c) { return c.get() == clip; });
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::unique_ptr<Clip>> clips_;
+    std::deque<Clip*> queue_;
+    std::vector<Pending> pending_;
+    bool quit_ = false, busy_ = false;
     int allocated_ = 0;
+    SDL_Thread* worker_;  // last: it starts once everything it uses is in place
 };
 
 }  // namespace

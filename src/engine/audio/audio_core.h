@@ -23,8 +23,12 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual AudioBackendKind kind() const = 0;
-    /// Decodes the file into *data, or returns false with a reason.
+    /// Makes *data the file's sound, or returns false with a reason. With `length` the file is decoded at
+    /// once and its length in seconds written there; without, the output may decode it later (a clip
+    /// that then fails plays silence and is named in one log line when first played).
     virtual bool Load(const std::filesystem::path& file, void** data, float* length, std::string* error) = 0;
+    /// Returns once every clip loaded so far is decoded.
+    virtual void FinishLoading() {}
     virtual void Free(void* data) = 0;
     virtual void SetChannelCount(int count) = 0;
     /// `data` may be null: the channel then plays nothing.

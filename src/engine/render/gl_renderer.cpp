@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/gl_shader.h"
+#include "engine/render/gl_texture.h"
 #include "engine/render/renderer.h"
 
 namespace bexo {
@@ -404,11 +405,15 @@ private:
             for (int y = 0; y < t->height(); ++y)
                 std::memcpy(&flipped_[static_cast<size_t>(y) * row],
                             &t->pixels()[static_cast<size_t>(t->height() - 1 - y) * row], row);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         flipped_.data());
             bool point = t->filterMode == FilterMode::Point;
-            if (!point) glGenerateMipmap(GL_TEXTURE_2D);
+            if (point) {
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA,
+                             GL_UNSIGNED_BYTE, flipped_.data());
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            } else {
+                UploadMipmapped(GL_RGBA8, GL_RGBA, t->width(), t->height(), 4, flipped_.data(), scratch_);
+            }
             // No anisotropic filtering: under llvmpipe it costs whole seconds a frame, and flat-shaded
             // content gains nothing from it.
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
@@ -546,7 +551,7 @@ private:
     std::vector<Instance> instances_;
     std::vector<GpuMesh> meshes_;
     std::vector<GLuint> textures_;
-    std::vector<uint8_t> flipped_;
+    std::vector<uint8_t> flipped_, scratch_;  // a picture turned the right way up; its smaller levels
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/render/gl_shader.h"
+#include "engine/render/gl_texture.h"
 #include "engine/render/texture.h"
 #include "engine/render/ui_overlay.h"
 #include "engine/ui/font.h"
@@ -223,11 +224,7 @@ private:
         if (t->version == 0) {
             t->version = 1;
             glBindTexture(GL_TEXTURE_2D, t->name);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, f.atlasWidth(), f.atlasHeight(), 0, GL_RED,
-                         GL_UNSIGNED_BYTE, f.atlas().data());
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glGenerateMipmap(GL_TEXTURE_2D);
+            UploadMipmapped(GL_R8, GL_RED, f.atlasWidth(), f.atlasHeight(), 1, f.atlas().data(), scratch_);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -241,12 +238,15 @@ private:
         if (t->version != p.version()) {
             t->version = p.version();
             glBindTexture(GL_TEXTURE_2D, t->name);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width(), p.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         p.pixels().data());
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             const bool point = p.filterMode == FilterMode::Point;
-            if (!point) glGenerateMipmap(GL_TEXTURE_2D);
+            if (point) {
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width(), p.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             p.pixels().data());
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            } else {
+                UploadMipmapped(GL_RGBA8, GL_RGBA, p.width(), p.height(), 4, p.pixels().data(), scratch_);
+            }
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                             point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
@@ -264,6 +264,7 @@ private:
     size_t capacity_ = 0;  // quads
     std::vector<uint32_t> indices_;
     std::vector<Tex> textures_;
+    std::vector<uint8_t> scratch_;  // smaller levels of a texture being filled
 };
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 
 #include "engine/core/log.h"
 
@@ -95,37 +97,70 @@ struct Library {
     std::vector<std::string> paths[2];
     std::unique_ptr<Font> fonts[2];
     bool tried[2] = {false, false};
+    std::string failed[2];               // the files tried, when none opened
+    SDL_Thread* preload = nullptr;       // loading both styles, from Preload until the first Get
+    bool preloaded[2] = {false, false};  // fonts[s] and failed[s] are the preload's
+    Library() {
+        for (int s = 0; s < 2; ++s) {
+            const char* file = s == 0 ? "DejaVuSans.ttf" : "DejaVuSans-Bold.ttf";
+            paths[s] = {std::string(BEXO_ASSET_DIR "/fonts/") + file,
+                        std::string("/usr/share/fonts/truetype/dejavu/") + file};
+        }
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    ~Library() {
+        if (preload) SDL_WaitThread(preload, nullptr);  // a game that gave up early: not under its feet
+    }
 };
 
 Library& Lib() {
-    static Library lib = [] {
-        Library l;
-        for (int s = 0; s < 2; ++s) {
-            const char* file = s == 0 ? "DejaVuSans.ttf" : "DejaVuSans-Bold.ttf";
-            l.paths[s] = {std::string(BEXO_ASSET_DIR "/fonts/") + file,
-                          std::string("/usr/share/fonts/truetype/dejavu/") + file};
-        }
-        return l;
-    }();
+    static Library lib;
     return lib;
+}
+
+// The first file of the style's list that opens; the ones tried otherwise.
+std::unique_ptr<Font> LoadStyle(const Library& lib, size_t s, std::string* tried) {
+    for (const std::string& p : lib.paths[s]) {
+        std::string error;
+        if (std::unique_ptr<Font> f = Font::Load(p, &error)) return f;
+        *tried += (tried->empty() ? "" : ", ") + p;
+    }
+    return nullptr;
+}
+
+void JoinPreload(Library& lib) {
+    if (!lib.preload) return;
+    SDL_WaitThread(lib.preload, nullptr);
+    lib.preload = nullptr;
 }
 
 }  // namespace
 
+void Font::Preload() {
+    Library& lib = Lib();
+    if (lib.preload || lib.tried[0] || lib.tried[1]) return;
+    lib.preload = SDL_CreateThread(
+        [](void* data) {
+            auto& l = *static_cast<Library*>(data);
+            for (size_t s = 0; s < 2; ++s) {
+                l.fonts[s] = LoadStyle(l, s, &l.failed[s]);
+                l.preloaded[s] = true;
+            }
+            return 0;
+        },
+        "bexo-font-load", &lib);
+}
+
 const Font* Font::Get(FontStyle style) {
     Library& lib = Lib();
+    JoinPreload(lib);
     const auto s = static_cast<size_t>(style);
     if (!lib.tried[s]) {
         lib.tried[s] = true;
-        std::string tried;
-        for (const std::string& p : lib.paths[s]) {
-            std::string error;
-            lib.fonts[s] = Load(p, &error);
-            if (lib.fonts[s]) break;
-            tried += (tried.empty() ? "" : ", ") + p;
-        }
+        if (!lib.preloaded[s]) lib.fonts[s] = LoadStyle(lib, s, &lib.failed[s]);
         if (!lib.fonts[s])
-            Debug::LogWarning("no font for the interface texts (tried " + tried +
+            Debug::LogWarning("no font for the interface texts (tried " + lib.failed[s] +
                               "); the game runs on without text");
     }
     return lib.fonts[s].get();
@@ -134,9 +169,12 @@ const Font* Font::Get(FontStyle style) {
 void Font::SetSearchPaths(FontStyle style, std::vector<std::string> paths) {
     Library& lib = Lib();
     const auto s = static_cast<size_t>(style);
+    JoinPreload(lib);
     lib.paths[s] = std::move(paths);
     lib.fonts[s].reset();
     lib.tried[s] = false;
+    lib.preloaded[s] = false;
+    lib.failed[s].clear();
 }
 
 const std::vector<std::string>& Font::SearchPaths(FontStyle style) {
@@ -150,9 +188,26 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
         if (error) *error = std::string("text off: ") + TTF_GetError();
         return nullptr;
     }
-    std::array<OpenFont, kTierCount> faces;
+    // Read once and opened from memory at every tier: through a file, the font engine seeks and reads
+    // the file in small pieces for every glyph, which was most of the load's time.
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+        if (size > 0) {
+            bytes.resize(static_cast<size_t>(size));
+            in.seekg(0);
+            if (!in.read(bytes.data(), size)) bytes.clear();
+        }
+    }
+    if (bytes.empty()) {
+        if (error) *error = "cannot open the font " + path;
+        return nullptr;
+    }
+    std::array<OpenFont, kTierCount> faces;  // closed before `bytes` goes
     for (int t = 0; t < kTierCount; ++t) {
-        faces[static_cast<size_t>(t)].f = TTF_OpenFont(path.c_str(), kTierPixels[t]);
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        faces[static_cast<size_t>(t)].f = rw ? TTF_OpenFontRW(rw, 1, kTierPixels[t]) : nullptr;
         if (!faces[static_cast<size_t>(t)].f) {
             if (error) *error = "cannot open the font " + path + ": " + TTF_GetError();
             return nullptr;
@@ -162,7 +217,7 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
         TTF_SetFontHinting(faces[static_cast<size_t>(t)].f, TTF_HINTING_NONE);
         TTF_SetFontKerning(faces[static_cast<size_t>(t)].f, 1);
     }
-    static uint32_t nextSerial = 1;
+    static std::atomic<uint32_t> nextSerial = 1;
     std::unique_ptr<Font> font(new Font());
     font->path_ = path;
     font->serial_ = nextSerial++;

@@ -37,6 +37,10 @@ public:
     /// else the system's DejaVu). Null when no file opens; that is said once, in one line, and the
     /// interface then runs without text.
     static const Font* Get(FontStyle style);
+    /// Starts loading both styles on a thread of its own, so that the first frame with text need not wait
+    /// for them; Get takes what it loaded, waiting for it if need be. Nothing else may use the text
+    /// library until the first Get.
+    static void Preload();
     /// Replaces the files tried for a style (tests); the next Get loads again.
     static void SetSearchPaths(FontStyle style, std::vector<std::string> paths);
     static const std::vector<std::string>& SearchPaths(FontStyle style);
