@@ -152,8 +152,14 @@ MeshHandle NeonStrips() {
 const Color kGlass = H(0x3c4a60);
 
 // The faces of a building a player can see: the facade on the road, and the ends up and down the road
-// (the menu camera looks back). Roofs are above every camera.
+// (the menu camera looks back).
 constexpr uint8_t kSeen = BoxFaces::NegX | BoxFaces::NegZ | BoxFaces::PosZ;
+
+// Roofs are above the camera, but over the crest of the world bend the far buildings are seen from
+// above: without a roof one would look into them.
+void Roof(MeshBuilder& b, float cx, float width, float y) {
+    b.SetColor(Color::white()).Plane({cx, y, 0}, width, width, 1, 1);
+}
 
 // Storeys stacked from y0 to y1: wall, then a band of glass, in turn; no face lies over another, so
 // no pixel is drawn twice.
@@ -171,6 +177,7 @@ MeshHandle Tower() {
     MeshBuilder b;
     Storeys(b, 0, 1, 0.0f, 0.9f, 6, 0.4f);
     b.SetColor(Color::white()).Box({0, 0.95f, 0}, {1, 0.1f, 1}, kSeen);
+    Roof(b, 0, 1, 1.0f);
     return b.Build("Tower");
 }
 
@@ -181,6 +188,7 @@ MeshHandle Shop() {
     b.SetColor(Color::white()).Box({0, 0.45f, 0}, {1, 0.1f, 1}, kSeen);
     b.SetColor(H(0xe8604f)).Box({-0.56f, 0.43f, 0}, {0.12f, 0.04f, 0.9f}, BoxFaces::All & ~BoxFaces::PosX);
     Storeys(b, 0, 1, 0.5f, 1.0f, 2, 0.45f);
+    Roof(b, 0, 1, 1.0f);
     return b.Build("Shop");
 }
 
@@ -188,6 +196,8 @@ MeshHandle Stepped() {
     MeshBuilder b;
     Storeys(b, 0, 1, 0.0f, 0.6f, 3, 0.35f);
     Storeys(b, 0.1f, 0.7f, 0.6f, 1.0f, 2, 0.35f);
+    Roof(b, 0, 1, 0.6f);
+    Roof(b, 0.1f, 0.7f, 1.0f);
     return b.Build("Stepped");
 }
 
