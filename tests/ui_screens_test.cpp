@@ -3,10 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "app/window/input_mapping.h"
 #include "engine/render/ui_overlay.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/player/swipe_manager.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
 #include "game_fixture.h"
@@ -96,6 +98,120 @@ TEST_F(ScreensTest, ThePauseButtonPausesAndResumeByKeyGoesOn) {
     EXPECT_FALSE(gm().pauseMenu->gameObject()->activeSelf()) << "Enter pressed Resume";
     Seconds(5);
     EXPECT_EQ(state(), GameState::Playing) << "the countdown is over and the run goes on";
+}
+
+TEST_F(ScreensTest, ATouchThatBeginsOnThePauseButtonIsTheInterfacesUntilItLifts) {
+    StartRun();
+    hero().BtnTapInput();  // swipes steer and jump
+    Button* pause = ButtonAt("HUD/ButtonPause");
+    ASSERT_NE(pause, nullptr);
+    EventSystem::Of(*world)->Layout();
+    const Vector2 onPause = pause->screenRect().center();
+    const Vector2 open{500, 300};
+    struct Case {
+        const char* name;
+        Vector2 from, by;
+        bool flick;  // lifted in the frame it first moves
+        bool steers, jumps, pauses;
+    };
+    const Case cases[] = {
+        {"dragged left in the open", open, {-300, 0}, false, true, false, false},
+        {"flicked up in the open", open, {0, 120}, true, false, true, false},
+        {"dragged left off the pause button", onPause, {-300, -40}, false, false, false, false},
+        {"flicked up off the pause button", onPause, {-50, 60}, true, false, false, false},
+        {"tapped on the pause button", onPause, {0, 0}, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(state(), GameState::Playing);
+        const float x0 = hero().transform()->position().x;
+        bool swipeSaw = false;  // the hero's swipe reader, in any frame of the touch's life
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                Frames(1);
+                swipeSaw |= SwipeManager::SwipeDirection() != SwipeType::NONE;
+            }
+        };
+        world->input.TouchDown(0, c.from);
+        frames(1);
+        if (!c.flick) {
+            world->input.TouchMove(0, c.from + c.by);
+            frames(2);
+        }
+        world->input.TouchUp(0, c.from + c.by);
+        frames(3);
+        EXPECT_EQ(swipeSaw, c.from != onPause);
+        const float moved = hero().transform()->position().x - x0;
+        if (c.steers) {
+            EXPECT_LT(moved, -0.01f);
+        } else {
+            EXPECT_FLOAT_EQ(moved, 0.0f);
+        }
+        EXPECT_EQ(hero().jumpCount > 0, c.jumps);
+        EXPECT_EQ(state() == GameState::Paused, c.pauses);
+        Seconds(1.0);  // the jump window closes
+    }
+}
+
+TEST_F(ScreensTest, UpOnTheDpadOrTheKeysMovesThroughMenusAndNeverJumps) {
+    StartRun();
+    InputMapper mapper;
+    auto key = [](Uint32 type, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        return e;
+    };
+    auto pad = [](Uint32 type, Uint8 button) {
+        SDL_Event e{};
+        e.type = type;
+        e.cbutton.button = button;
+        return e;
+    };
+    auto press = [&](SDL_Event down, SDL_Event up) {
+        mapper.Apply(down, world->input);
+        Frames(1);
+        mapper.Apply(up, world->input);
+        Frames(1);
+    };
+    struct Case {
+        const char* name;
+        SDL_Event down, up;
+        bool jumps;
+    };
+    const Case cases[] = {
+        {"gamepad A", pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A),
+         pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A), true},
+        {"d-pad up", pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_UP),
+         pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_DPAD_UP), false},
+        {"Space", key(SDL_KEYDOWN, SDLK_SPACE), key(SDL_KEYUP, SDLK_SPACE), true},
+        {"W", key(SDL_KEYDOWN, SDLK_w), key(SDL_KEYUP, SDLK_w), true},
+        {"Up arrow", key(SDL_KEYDOWN, SDLK_UP), key(SDL_KEYUP, SDLK_UP), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(state(), GameState::Playing);
+        press(c.down, c.up);
+        EXPECT_EQ(hero().jumpCount > 0, c.jumps);
+        Seconds(1.0);  // the jump window closes
+    }
+
+    Click(ButtonAt("HUD/ButtonPause"));
+    ASSERT_EQ(state(), GameState::Paused);
+    Button* resume = ButtonAt("PauseMenu/Card/ButtonResume");
+    Button* home = ButtonAt("PauseMenu/Card/ButtonHome");
+    ASSERT_NE(resume, nullptr);
+    ASSERT_NE(home, nullptr);
+    const EventSystem* events = EventSystem::Of(*world);
+    const SDL_Event down = pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    const SDL_Event downUp = pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    press(down, downUp);  // the first press shows the selection
+    EXPECT_EQ(events->currentSelected(), resume);
+    press(down, downUp);
+    EXPECT_EQ(events->currentSelected(), home);
+    press(pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_UP),
+          pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_DPAD_UP));
+    EXPECT_EQ(events->currentSelected(), resume) << "the d-pad still moves through the menu";
 }
 
 TEST_F(ScreensTest, TheGameOverScreenOffersTheReviveOnlyWhileItStands) {

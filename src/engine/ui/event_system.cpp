@@ -118,6 +118,8 @@ void EventSystem::Update() {
 }
 
 void EventSystem::HandlePointers(const InputState& in) {
+    for (Pointer& p : pointers_)
+        if (p.lifted) p = Pointer{};
     for (int i = 0; i < in.touchCount(); ++i) {
         const Touch& t = in.GetTouch(i);
         if (t.phase == TouchPhase::Stationary) continue;
@@ -158,7 +160,8 @@ void EventSystem::HandlePointers(const InputState& in) {
                     if (t.phase == TouchPhase::Ended && under == s && Usable(s)) s->OnPointerClick();
                 }
                 SetHover(*p, nullptr);
-                *p = Pointer{};
+                p->press = nullptr;
+                p->lifted = true;
                 break;
             }
             case TouchPhase::Stationary:

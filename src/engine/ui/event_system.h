@@ -36,7 +36,9 @@ public:
     /// Whether the player is using the keys (the selection is shown with a ring).
     bool navigatingByKeys() const { return byKeys_; }
     /// Whether finger `fingerId` went down on an element that takes pointers: the game leaves that
-    /// touch to the interface.
+    /// touch to the interface for its whole life, the frame it ends or is cancelled in included.
+    /// Answers for this frame once the event system has updated, which it does before the game's
+    /// scripts (it is made with the interface, ahead of them).
     bool IsPointerOverUI(int fingerId) const;
 
     /// Typed text for the input field being edited, UTF-8, '\b' for a backspace; taken next frame.
@@ -52,6 +54,7 @@ private:
         int finger = -1;  // -1: free
         Ref<Selectable> hover, press;
         bool overUI = false;
+        bool lifted = false;  // ended this frame: freed next frame, so its mark lasts the frame out
     };
     Pointer* PointerFor(int finger, bool create);
     void HandlePointers(const InputState& in);

@@ -24,8 +24,10 @@ void DriveButtons::Update() {
     leftHeld_ = left;
     rightHeld_ = right;
 
+    // Up, on the keyboard or the d-pad, is no jump: it moves through the menus, and a press meant for
+    // a menu must never launch the hero.
     bool jump = Input::GetKeyDown(KeyCode::Space) || Input::GetKeyDown(KeyCode::W) ||
-                Input::GetKeyDown(KeyCode::UpArrow) || Input::GetKeyDown(KeyCode::JoystickButton0);
+                Input::GetKeyDown(KeyCode::JoystickButton0);
     if (p->inputMode == MobileInputMode::Touch && SwipeManager::SwipeDirection() == SwipeType::UP)
         jump = true;
     if (jump) p->GePressedJump();

@@ -147,7 +147,7 @@ void PlayerControl::Update() {
 float PlayerControl::GetSteerInput(float dt) {
     switch (inputMode) {
         case MobileInputMode::Touch: {
-            if (Input::touchCount() == 0) return 0.0f;
+            if (SwipeManager::FirstPlayTouch() < 0) return 0.0f;
             SwipeType sw = SwipeManager::SwipeDirection();
             float target = sw == SwipeType::LEFT ? -10.0f : (sw == SwipeType::RIGHT ? 10.0f : 0.0f);
             if (target == 0.0f) return 0.0f;

@@ -1,5 +1,6 @@
 #include "game/player/swipe_manager.h"
 
+#include "engine/ui/event_system.h"
 #include "game/core/game_manager.h"
 
 namespace bexo {
@@ -34,13 +35,21 @@ void SwipeManager::Start() {
     minimumSwipeLength = Screen::dpi() / 7.0f;
 }
 
+int SwipeManager::FirstPlayTouch() {
+    const EventSystem* ui = EventSystem::Of(*World::current());
+    for (int i = 0; i < Input::touchCount(); ++i)
+        if (!ui || !ui->IsPointerOverUI(Input::GetTouch(i).fingerId)) return i;
+    return -1;
+}
+
 void SwipeManager::Update() {
     GameState s = GameManager::State();
     if (s == GameState::Playing || s == GameState::Boss) Recognise();
 }
 
 void SwipeManager::Recognise() {
-    if (Input::touchCount() == 0) {
+    const int first = FirstPlayTouch();
+    if (first < 0) {
         swipeType = SwipeType::NONE;
         return;
     }
@@ -49,7 +58,7 @@ void SwipeManager::Recognise() {
         swipeType = SwipeType::NONE;  // a swipe is reported for exactly one frame
         return;
     }
-    const Touch t = Input::GetTouch(0);
+    const Touch t = Input::GetTouch(first);
     float now = Time::time();
     switch (t.phase) {
         case TouchPhase::Began:

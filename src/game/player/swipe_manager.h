@@ -19,6 +19,9 @@ public:
     float minimumSwipeLength = 20.0f;
 
     static SwipeType SwipeDirection() { return instance ? instance->swipeType : SwipeType::NONE; }
+    /// The index of the first touch that is the hero's, or -1. A touch that began on the interface (the
+    /// pause button) stays the interface's until it ends, and never steers, swipes or jumps.
+    static int FirstPlayTouch();
 
     void Awake() override;
     void Start() override;
