@@ -7,19 +7,16 @@
 //   ./bench_render --theme 3 --screenshot night.png --shot-after 2
 #include <epoxy/gl.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/alloc_counter.h"
+#include "app/window/frame_meter.h"
 #include "app/window/gl_window.h"
 #include "content/look/look.h"
 #include "engine/render/renderer.h"
@@ -30,28 +27,6 @@ using namespace bexo;
 namespace {
 
 const auto kMainStart = std::chrono::steady_clock::now();
-
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-// Seconds since the process was started by the kernel (to 10 ms), for the start-up figure.
-double ProcessAge() {
-    std::ifstream stat("/proc/self/stat"), up("/proc/uptime");
-    std::string s((std::istreambuf_iterator<char>(stat)), {});
-    size_t close = s.rfind(')');
-    if (close == std::string::npos) return -1;
-    const char* p = s.c_str() + close + 2;
-    for (int field = 3; field < 22; ++field)
-        p = std::strchr(p, ' ') + 1;
-    double start = std::strtod(p, nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    double uptime = 0;
-    up >> uptime;
-    return uptime - start;
-}
 
 class Scroll : public Component {
 public:
@@ -239,14 +214,14 @@ int main(int argc, char** argv) {
     glFinish();
     const double firstFrameMs = since(phase);
     double startup = std::chrono::duration<double>(std::chrono::steady_clock::now() - kMainStart).count();
-    double age = ProcessAge();
+    double age = FrameMeter::ProcessAge();
 
     std::vector<double> frames;
     frames.reserve(args.frames > 0 ? static_cast<size_t>(args.frames)
                                    : static_cast<size_t>(args.seconds * 3000) + 16);
     auto last = std::chrono::steady_clock::now();
     const auto begin = last;
-    const double cpuBegin = CpuSeconds();
+    const double cpuBegin = FrameMeter::ProcessorSeconds();
     double simulated = 0;
     bool shotTaken = false, quit = false;
     uint64_t allocs = 0, allocFrames = 0;
@@ -282,8 +257,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    const double cpuPerFrame =
-        (CpuSeconds() - cpuBegin) * 1000.0 / static_cast<double>(std::max<size_t>(frames.size(), 1));
+    const double cpuPerFrame = (FrameMeter::ProcessorSeconds() - cpuBegin) * 1000.0 /
+                               static_cast<double>(std::max<size_t>(frames.size(), 1));
     std::vector<double> sorted(frames.begin() + std::min<size_t>(frames.size(), 10), frames.end());
     std::sort(sorted.begin(), sorted.end());
     auto pct = [&](double p) {

@@ -259,7 +259,7 @@ TEST_F(PixelsTest, TexturesGetEveryLevelDownToOneTexel) {
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     std::vector<uint8_t> scratch;
-    UploadMipmapped(GL_RGBA8, GL_RGBA, 5, 3, 4, px.data(), scratch);
+    UploadTexture(GL_RGBA8, GL_RGBA, 5, 3, 4, px.data(), true, scratch);
     GLint w = 0, h = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH, &w);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_HEIGHT, &h);

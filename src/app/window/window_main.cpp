@@ -67,8 +67,8 @@ int RunWindow(const Options& options, FrameSource& source) {
     FpsOverlay overlay;
     bool showFps = false;
     if (options.fps) {
-        Font::Get(
-            FontStyle::Regular);  // the font loader is done with the text library before it is used here
+        // The font loader is done with the text library before the read-out uses it.
+        Font::Get(FontStyle::Regular);
         int pw, ph, px, py;
         window.PointSize(pw, ph);
         window.PixelSize(px, py);

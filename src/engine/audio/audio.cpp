@@ -43,6 +43,10 @@ AudioCore::~AudioCore() {
         }
 }
 
+void WarnUnreadableClip(const std::string& name, const std::string& reason) {
+    Debug::LogWarning("audio: clip '" + name + "' cannot be read (" + reason + "); it will play silence");
+}
+
 TimeNs AudioCore::Now() {
     World* w = World::current();
     return w ? w->clock.unscaledNs : 0;
@@ -65,8 +69,7 @@ void AudioCore::UseBackend(std::unique_ptr<AudioBackend> next) {
         if (!backend->Load(clip->file_, &clip->data_, nullptr, &error)) {
             clip->data_ = nullptr;
             clip->readable_ = false;
-            Debug::LogWarning("audio: clip '" + clip->name_ + "' cannot be read (" + error +
-                              "); it will play silence");
+            WarnUnreadableClip(clip->name_, error);
         }
     }
 }
@@ -193,9 +196,7 @@ AudioClipRef Audio::LoadClip(const std::filesystem::path& file) {
             error = decodeError;
         }
     }
-    if (!clip->readable_)
-        Debug::LogWarning("audio: clip '" + clip->name_ + "' cannot be read (" + error +
-                          "); it will play silence");
+    if (!clip->readable_) detail::WarnUnreadableClip(clip->name_, error);
     core.Register(*clip);
     core.library.push_back(clip);
     core.byFile.emplace(key, clip);

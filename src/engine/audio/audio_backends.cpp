@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/audio/audio_core.h"
-#include "engine/core/log.h"
 
 namespace bexo::detail {
 namespace {
@@ -91,11 +90,9 @@ public:
     void Free(void* data) override {
         auto* clip = static_cast<Clip*>(data);
         std::lock_guard lock(mutex_);
-        for (size_t i = pending_.size(); i-- > 0;)
-            if (pending_[i].clip == clip) {
-                Mix_HaltChannel(pending_[i].channel);
-                pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
-            }
+        for (const Pending& p : pending_)
+            if (p.clip == clip) Mix_HaltChannel(p.channel);
+        DropPendingOf(clip);
         if (clip->state == Clip::State::Decoding) {
             clip->freed = true;  // the decoder lets it go when it is done
             return;
@@ -121,10 +118,9 @@ public:
             Mix_HaltChannel(channel);
             if (clip && !clip->warned) {
                 clip->warned = true;
-                std::string line = "audio: clip '" + std::filesystem::path(clip->file).stem().string() +
-                                   "' cannot be read (" + clip->error + "); it will play silence";
+                const std::string name = std::filesystem::path(clip->file).stem().string(), why = clip->error;
                 lock.unlock();
-                Debug::LogWarning(line);
+                WarnUnreadableClip(name, why);
             }
             return;
         }
@@ -206,17 +202,12 @@ private:
                 clip->chunk = chunk;
                 clip->state = chunk ? Clip::State::Ready : Clip::State::Failed;
                 clip->error = std::move(error);
-                for (size_t i = 0; i < pending_.size();) {
-                    const Pending p = pending_[i];
-                    if (p.clip != clip) {
-                        ++i;
-                        continue;
-                    }
-                    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
-                    if (!chunk) continue;
+                for (const Pending& p : pending_) {
+                    if (p.clip != clip || !chunk) continue;
                     Mix_PlayChannel(p.channel, chunk, p.loop ? -1 : 0);
                     if (p.paused) Mix_Pause(p.channel);
                 }
+                DropPendingOf(clip);
             }
             done_.notify_all();
         }
@@ -224,6 +215,9 @@ private:
     // Called with the lock held.
     void DropPending(int channel) {
         std::erase_if(pending_, [channel](const Pending& p) { return p.channel == channel; });
+    }
+    void DropPendingOf(const Clip* clip) {
+        std::erase_if(pending_, [clip](const Pending& p) { return p.clip == clip; });
     }
     Pending* PendingOn(int channel) {
         for (Pending& p : pending_)

@@ -43,6 +43,9 @@ std::unique_ptr<AudioBackend> MakeNullBackend();
 /// Null when no device opens; `error` says why.
 std::unique_ptr<AudioBackend> MakeSdlMixerBackend(std::string* error);
 
+/// The one line said of a clip that cannot be read (it plays silence).
+void WarnUnreadableClip(const std::string& name, const std::string& reason);
+
 enum class ProbeResult { Ok, Unreadable, UnknownFormat };
 /// Reads a clip's header for its length without decoding the sound (Ogg Vorbis and WAV).
 ProbeResult ProbeClip(const std::filesystem::path& file, float* length, std::string* error);

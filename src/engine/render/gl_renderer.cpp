@@ -406,14 +406,7 @@ private:
                 std::memcpy(&flipped_[static_cast<size_t>(y) * row],
                             &t->pixels()[static_cast<size_t>(t->height() - 1 - y) * row], row);
             bool point = t->filterMode == FilterMode::Point;
-            if (point) {
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA,
-                             GL_UNSIGNED_BYTE, flipped_.data());
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            } else {
-                UploadMipmapped(GL_RGBA8, GL_RGBA, t->width(), t->height(), 4, flipped_.data(), scratch_);
-            }
+            UploadTexture(GL_RGBA8, GL_RGBA, t->width(), t->height(), 4, flipped_.data(), !point, scratch_);
             // No anisotropic filtering: under llvmpipe it costs whole seconds a frame, and flat-shaded
             // content gains nothing from it.
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,

@@ -4,6 +4,9 @@
 
 namespace bexo {
 
+namespace {
+
+// The level below a `width` x `height` picture.
 void HalveLevel(const uint8_t* src, int width, int height, int channels, uint8_t* dst) {
     const int w = std::max(1, width / 2), h = std::max(1, height / 2);
     const auto stride = static_cast<size_t>(width) * static_cast<size_t>(channels);
@@ -22,6 +25,7 @@ void HalveLevel(const uint8_t* src, int width, int height, int channels, uint8_t
     }
 }
 
+// Texels of every level of a chain starting at `width` x `height`, the first level included.
 size_t MipChainTexels(int width, int height) {
     size_t n = 0;
     for (int w = width, h = height;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
@@ -30,10 +34,16 @@ size_t MipChainTexels(int width, int height) {
     }
 }
 
-void UploadMipmapped(GLint internalFormat, GLenum format, int width, int height, int channels,
-                     const uint8_t* pixels, std::vector<uint8_t>& scratch) {
+}  // namespace
+
+void UploadTexture(GLint internalFormat, GLenum format, int width, int height, int channels,
+                   const uint8_t* pixels, bool mipmaps, std::vector<uint8_t>& scratch) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    if (!mipmaps) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        return;
+    }
     // Levels below the first, one after another in `scratch`.
     scratch.resize(
         (MipChainTexels(width, height) - static_cast<size_t>(width) * static_cast<size_t>(height)) *

@@ -224,7 +224,8 @@ private:
         if (t->version == 0) {
             t->version = 1;
             glBindTexture(GL_TEXTURE_2D, t->name);
-            UploadMipmapped(GL_R8, GL_RED, f.atlasWidth(), f.atlasHeight(), 1, f.atlas().data(), scratch_);
+            UploadTexture(GL_R8, GL_RED, f.atlasWidth(), f.atlasHeight(), 1, f.atlas().data(), true,
+                          scratch_);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -239,14 +240,7 @@ private:
             t->version = p.version();
             glBindTexture(GL_TEXTURE_2D, t->name);
             const bool point = p.filterMode == FilterMode::Point;
-            if (point) {
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width(), p.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                             p.pixels().data());
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            } else {
-                UploadMipmapped(GL_RGBA8, GL_RGBA, p.width(), p.height(), 4, p.pixels().data(), scratch_);
-            }
+            UploadTexture(GL_RGBA8, GL_RGBA, p.width(), p.height(), 4, p.pixels().data(), !point, scratch_);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                             point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);

@@ -8,9 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <fstream>
+#include <optional>
 
 #include "engine/core/log.h"
+#include "engine/storage/data_folder.h"
 
 namespace bexo {
 
@@ -190,23 +191,15 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
     }
     // Read once and opened from memory at every tier: through a file, the font engine seeks and reads
     // the file in small pieces for every glyph, which was most of the load's time.
-    std::vector<char> bytes;
-    {
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-        if (size > 0) {
-            bytes.resize(static_cast<size_t>(size));
-            in.seekg(0);
-            if (!in.read(bytes.data(), size)) bytes.clear();
-        }
-    }
-    if (bytes.empty()) {
-        if (error) *error = "cannot open the font " + path;
+    std::string why;
+    const std::optional<std::string> bytes = ReadFile(path, &why);
+    if (!bytes || bytes->empty()) {
+        if (error) *error = bytes ? "the font " + path + " is empty" : why;
         return nullptr;
     }
     std::array<OpenFont, kTierCount> faces;  // closed before `bytes` goes
     for (int t = 0; t < kTierCount; ++t) {
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
         faces[static_cast<size_t>(t)].f = rw ? TTF_OpenFontRW(rw, 1, kTierPixels[t]) : nullptr;
         if (!faces[static_cast<size_t>(t)].f) {
             if (error) *error = "cannot open the font " + path + ": " + TTF_GetError();
