@@ -1,7 +1,8 @@
 # The two commands a newcomer needs: `make play` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
-TEST_BUILD := build/asan
+# The tests build with clang and the game with g++, so every commit goes through both compilers.
+TEST_BUILD := build/asan-clang
 
 .PHONY: play test build deps bench format clean
 
@@ -9,7 +10,7 @@ deps:
 	@scripts/bootstrap.sh
 
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS) --target bexo
@@ -18,7 +19,8 @@ play: build
 	@scripts/play.sh $(BUILD)/bexo
 
 $(TEST_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBEXO_SANITIZE=ON -DBEXO_WERROR=ON
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DBEXO_SANITIZE=ON \
+		-DBEXO_WERROR=ON
 
 test: deps $(TEST_BUILD)/CMakeCache.txt
 	cmake --build $(TEST_BUILD) -j$(JOBS)

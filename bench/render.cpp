@@ -135,7 +135,7 @@ void BuildScene(World& world, const Args& args) {
         auto box = b.SetColor(Color(0.8f, 0.4f, 0.2f)).Box({0, 0.5f, 0}, {1, 1, 1}).Build("Box");
         auto mat = std::make_shared<Material>();
         GameObject* root = world.CreateObject("Probe");
-        auto* scroll = root->AddComponent<Scroll>();
+        auto* probeScroll = root->AddComponent<Scroll>();
         uint32_t seed = 12345;
         auto rnd = [&seed] {
             seed = seed * 1664525u + 1013904223u;
@@ -144,7 +144,7 @@ void BuildScene(World& world, const Args& args) {
         for (int i = 0; i < 10; ++i) {
             GameObject* block = world.CreateObject("Block", root->transform());
             block->transform()->SetLocalPosition({0, 0, look::kBlockSize * static_cast<float>(i - 1)});
-            scroll->blocks.emplace_back(block->transform());
+            probeScroll->blocks.emplace_back(block->transform());
             for (int t = 0; t < 20; ++t) {
                 GameObject* go = world.CreateObject("Tile", block->transform());
                 go->transform()->SetLocalPosition({0, 0, 1.25f + 1.75f * static_cast<float>(t)});

@@ -79,7 +79,7 @@ TEST(Easing, CurvesAtTheirEndsMidpointsAndTurningPoints) {
 TEST_F(TweenTest, LinearFloatReachesItsEndOnTheLastFrameAndCallsBackThen) {
     value = 3.0f;
     TweenRef tw =
-        SimpleTweener::AddTween([this] { return 0.0f; },
+        SimpleTweener::AddTween([] { return 0.0f; },
                                 [this](float v) {
                                     value = v;
                                     journal.push_back("set " + std::to_string(v));

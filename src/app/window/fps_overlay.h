@@ -38,7 +38,6 @@ private:
     char text_[kMaxChars] = "";
     float verts_[(kMaxChars + 1) * 6 * 4] = {};
     int vertCount_ = 0;
-    int layoutW_ = 0, layoutH_ = 0;
     bool dirty_ = true;
     bool ttfStarted_ = false;
     double acc_ = 0.0, worst_ = 0.0;

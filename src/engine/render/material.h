@@ -65,27 +65,27 @@ public:
     int renderQueue = 2000;
 
     void SetFloat(int id, float v);
-    void SetFloat(std::string_view name, float v) { SetFloat(Shader::PropertyToID(name), v); }
+    void SetFloat(std::string_view property, float v) { SetFloat(Shader::PropertyToID(property), v); }
     /// The value set, or `fallback` (the renderer's own properties default to 1 for "_Alpha").
     float GetFloat(int id, float fallback = 0.0f) const;
-    float GetFloat(std::string_view name) const { return GetFloat(Shader::PropertyToID(name)); }
+    float GetFloat(std::string_view property) const { return GetFloat(Shader::PropertyToID(property)); }
 
     void SetColor(int id, Color c);
-    void SetColor(std::string_view name, Color c) { SetColor(Shader::PropertyToID(name), c); }
+    void SetColor(std::string_view property, Color c) { SetColor(Shader::PropertyToID(property), c); }
     Color GetColor(int id, Color fallback = Color::black()) const;
-    Color GetColor(std::string_view name) const { return GetColor(Shader::PropertyToID(name)); }
+    Color GetColor(std::string_view property) const { return GetColor(Shader::PropertyToID(property)); }
 
     void SetTexture(int id, TextureHandle t);
-    void SetTexture(std::string_view name, TextureHandle t) {
-        SetTexture(Shader::PropertyToID(name), std::move(t));
+    void SetTexture(std::string_view property, TextureHandle t) {
+        SetTexture(Shader::PropertyToID(property), std::move(t));
     }
     const TextureHandle& GetTexture(int id) const;
-    const TextureHandle& GetTexture(std::string_view name) const {
-        return GetTexture(Shader::PropertyToID(name));
+    const TextureHandle& GetTexture(std::string_view property) const {
+        return GetTexture(Shader::PropertyToID(property));
     }
 
     bool HasProperty(int id) const;
-    bool HasProperty(std::string_view name) const { return HasProperty(Shader::PropertyToID(name)); }
+    bool HasProperty(std::string_view property) const { return HasProperty(Shader::PropertyToID(property)); }
 
     /// "_Color", white unless set.
     Color color() const { return color_; }

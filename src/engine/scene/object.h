@@ -81,9 +81,11 @@ public:
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
     operator T*() const { return get(); }
-    bool operator==(const Ref& o) const { return get() == o.get(); }
-    bool operator==(const T* o) const { return get() == o; }
-    bool operator==(std::nullptr_t) const { return get() == nullptr; }
+    // Free functions taking `T*` (not `const T*`), so `T* == Ref` picks the reversed form outright
+    // instead of tying with the built-in pointer comparison; a `const T*` compares through `T*`.
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    friend bool operator==(const Ref& a, T* b) { return a.get() == b; }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
 };
 
 }  // namespace bexo

@@ -53,9 +53,9 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
     // A child hands control back to the routine that awaited it; a top-level routine stops here and the
     // scheduler frees it.
-    if (auto parent = h.promise().parent) {
-        RoutineScheduler::Current()->SetWait(h.promise().record, parent, WaitKind::None, 0, nullptr, nullptr);
-        return parent;
+    if (auto caller = h.promise().parent) {
+        RoutineScheduler::Current()->SetWait(h.promise().record, caller, WaitKind::None, 0, nullptr, nullptr);
+        return caller;
     }
     return std::noop_coroutine();
 }
