@@ -118,6 +118,39 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, 
     return true;
 }
 
+std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& file, std::string* error) {
+    for (int n = 1; n <= 1000; ++n) {
+        const std::filesystem::path target = file.string() + ".damaged-" + std::to_string(n);
+        // A hard link never replaces an existing name; the original name goes once the copy is safe.
+        if (::link(file.c_str(), target.c_str()) == 0) {
+            if (::unlink(file.c_str()) != 0) {
+                const int err = errno;
+                ::unlink(target.c_str());
+                SetError(error, "cannot move " + file.string() + " aside: " + std::strerror(err));
+                return std::nullopt;
+            }
+            SyncFolder(file.parent_path());
+            return target;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EPERM && errno != ENOTSUP && errno != EXDEV && errno != EMLINK) {
+            SetError(error, "cannot move " + file.string() + " aside: " + std::strerror(errno));
+            return std::nullopt;
+        }
+        // Folders without hard links: a rename, after making sure the name is free.
+        std::error_code ec;
+        if (std::filesystem::exists(target, ec)) continue;
+        if (::rename(file.c_str(), target.c_str()) != 0) {
+            SetError(error, "cannot move " + file.string() + " aside: " + std::strerror(errno));
+            return std::nullopt;
+        }
+        SyncFolder(file.parent_path());
+        return target;
+    }
+    SetError(error, "cannot move " + file.string() + " aside: a thousand damaged copies are already kept");
+    return std::nullopt;
+}
+
 std::optional<std::string> ReadFile(const std::filesystem::path& file, std::string* error,
                                     std::size_t maxBytes) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);

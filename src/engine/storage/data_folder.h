@@ -20,6 +20,10 @@ bool PrepareDataDir(const std::filesystem::path& dir, std::string* error);
 /// or the new one, never a mix.
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string* error);
 
+/// Renames a damaged `file` to "<file>.damaged-<n>", n the first number not taken, so that the evidence is
+/// kept and nothing is overwritten. Returns the new path, or nothing with a one-line reason.
+std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& file, std::string* error);
+
 inline constexpr std::size_t kDefaultReadLimit = 64u << 20;
 
 /// The whole file, or nothing (with a one-line reason) when it is missing, unreadable or larger than
