@@ -5,6 +5,7 @@
 #include "engine/audio/audio.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/settings_store.h"
+#include "game/missions/mission_control.h"
 #include "game/track/difficulty_data.h"
 
 namespace bexo {
@@ -15,6 +16,7 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, bool wi
         options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
     if (!PrepareDataDir(dir, error)) return nullptr;
     DifficultyData::SetDataFolder(dir);
+    MissionControl::SetDataFolder(dir);
     {
         // A broken table in the game's own data stops the start with the file and field named.
         content::PatternAssets check;

@@ -8,16 +8,20 @@
 #include "content/interface_look.h"
 #include "content/look/car_look.h"
 #include "content/look/look.h"
+#include "content/patterns_assets.h"
 #include "content/patterns_content.h"
 #include "content/pickups_content.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particles.h"
 #include "engine/audio/audio_source.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "game/audio/sound_manager.h"
 #include "game/camera/cam_follow.h"
 #include "game/core/game_manager.h"
 #include "game/enemies/villain_manager.h"
+#include "game/missions/mission_control.h"
 #include "game/pickups/boost_control.h"
 #include "game/pickups/powerup_manager.h"
 #include "game/pickups/traffic_clear.h"
@@ -269,6 +273,52 @@ void PrimeForPlay(World& w) {
         r->transform()->ReserveChildren(static_cast<size_t>(r->transform()->childCount()) + 1);
 }
 
+/// The mission keeper, with the current mission on a card at the left of the home screen, clear of the
+/// title, the Play button and the hero.
+void BuildMissions(World& w, Transform* canvas) {
+    GameObject* go = Make(w, "MissionControl");
+    go->SetActive(false);
+    auto* missions = go->AddComponent<MissionControl>();
+    std::string why;
+    if (!LoadMissionData(AssetDataDir() / "missions.json", missions->missionData, &why))
+        Debug::LogError("no missions this session: " + why);
+    Transform* home = canvas->Find("MainMenu");
+    if (!home) {
+        go->SetActive(true);
+        return;
+    }
+    GameObject* card = Make(w, "Mission", home);
+    auto* rt = card->AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.0f, 0.5f};
+    rt->anchoredPosition = {28.0f, 0.0f};
+    rt->sizeDelta = {300.0f, 132.0f};
+    auto* panel = card->AddComponent<Image>();
+    panel->color = Color::Hex(0x141b36, 0.62f);
+    panel->cornerRadius = 24.0f;
+    panel->raycastTarget = false;
+    auto label = [&](const char* name, float top, float height, float size, Color c, FontStyle style) {
+        GameObject* t = Make(w, name, card->transform());
+        auto* r = t->AddComponent<RectTransform>();
+        r->anchorMin = {0.0f, 1.0f};
+        r->anchorMax = {1.0f, 1.0f};
+        r->pivot = {0.5f, 1.0f};
+        r->anchoredPosition = {0.0f, -top};
+        r->sizeDelta = {-40.0f, height};
+        auto* text = t->AddComponent<Text>();
+        text->fontSize = size;
+        text->color = c;
+        text->fontStyle = style;
+        text->alignment = TextAnchor::UpperLeft;
+        return text;
+    };
+    label("Caption", 16, 28, 22, Color::Hex(0xffd35c), FontStyle::Bold)->SetText("MISSION");
+    Text* description = label("Description", 48, 72, 26, Color::white(), FontStyle::Regular);
+    description->wrap = true;
+    description->text.reserve(96);
+    missions->missionText = description;
+    go->SetActive(true);
+}
+
 }  // namespace
 
 void BuildMainScene(World& w) {
@@ -287,6 +337,7 @@ void BuildMainScene(World& w) {
     auto* boosts = Make(w, "BoostControl")->AddComponent<BoostControl>();
     Make(w, "PowerupManager")->AddComponent<PowerupManager>();
     Make(w, "AdsManager")->AddComponent<AdsManager>();
+    BuildMissions(w, ui.menus->transform()->parent());
 
     GameObject* sound = Make(w, "SoundManager");
     LoadGameClips(*sound->AddComponent<SoundManager>());

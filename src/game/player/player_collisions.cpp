@@ -134,13 +134,14 @@ void PlayerControl::Crash() {
     SoundManager::PlaySfx("Explosion");
     crashed = true;
     steer = 0.0f;
+    // Counted before the game over, whose handlers (the mission check) read it.
+    crashCount = willCountCrash ? crashCount + 1 : 0;
     GameManager::OnGameOver();
     PlayerPrefs::Save();
     if (Animator* a = anim.get()) {
         a->ResetTrigger("Revive");
         a->SetTrigger("Dead");
     }
-    crashCount = willCountCrash ? crashCount + 1 : 0;
 }
 
 // ---- protection ---------------------------------------------------------------------------------
