@@ -10,6 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "game/audio/sound_manager.h"
+#include "game/missions/mission_control.h"
 #include "game/pickups/boost_control.h"
 #include "game/pickups/move_to_player.h"
 #include "game/pickups/powerup.h"
@@ -338,8 +339,11 @@ TEST_F(CollisionsTest, CrashesAreCountedOnlyForAMissionThatAsks) {
     for (bool counting : {false, true}) {
         SCOPED_TRACE(counting);
         hero().crashCount = 5;
-        hero().SetWillCountCrash(counting);
+        // The current mission, read at each run start, tells the hero whether crashes count.
+        const char* check = counting ? "Crash" : "CollectPoint";
+        MissionControl::instance->missionData.missions = {{check, 1e9f, "", MissionCheckFor(check)}};
         StartRun();
+        ASSERT_EQ(hero().WillCountCrash(), counting);
         hero().Crash();
         RestartRun();
         hero().Crash();
