@@ -44,8 +44,8 @@ public:
     /// Reads the file (creating it when missing, moving it aside when damaged), rebuilds the available
     /// missions, shows the description and tells the hero whether crashes count.
     void GetMissionData();
-    /// At the start of play: a met mission makes way for one drawn from those left (mission 0 when none
-    /// is left), and the file is written.
+    /// At the start of play: a met mission, or an index the table does not have, makes way for one drawn
+    /// from those left (mission 0 when none is left), and the file is written.
     void SetNewMission();
     /// At the end of a run, once: runs the current mission's check and records it when met.
     void CheckMissionStatus();
