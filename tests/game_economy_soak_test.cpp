@@ -44,24 +44,27 @@ TEST_F(EconomySoakTest, FiveHundredRunsBankEveryCoinOnceAndTheStoreAgrees) {
             // A new run: the one before it banked once, and lost only what reached the hero after that.
             if (lastRun > 0) {
                 if (run.bankings != 1) fail("banked " + std::to_string(run.bankings) + " times");
-                if (held - run.banked != run.awardedAfterBank)
+                if (held != run.heldAfterBank)
                     fail("held " + std::to_string(held) + ", banked " + std::to_string(run.banked) +
-                         ", awarded after " + std::to_string(run.awardedAfterBank));
+                         ", expected to hold " + std::to_string(run.heldAfterBank));
                 ++runsChecked;
                 if (held > 0) ++runsWithCoins;
             }
             lastRun = gm().runsStarted;
             run = {};
         } else if (gm().bankings != bankingsBefore) {
-            // Banked this frame: what the run held, with any coin that arrived in the same frame.
+            // Banked this frame: what the run held, with any coin that arrived in the same frame. The crash
+            // summary keeps showing the banked coins; home from the pause screen clears them.
             const int64_t d = gm().coinsBanked - bankedBefore;
-            if (d < held || d > gm().creditsThisRace)
-                fail("banked " + std::to_string(d) + " of " + std::to_string(gm().creditsThisRace));
+            const int64_t awardedNow = gm().creditsAwarded - awardedBefore;
+            if (d < held || d > held + awardedNow)
+                fail("banked " + std::to_string(d) + " of " + std::to_string(held) + " held and " +
+                     std::to_string(awardedNow) + " awarded this frame");
             run.bankings += gm().bankings - bankingsBefore;
             run.banked += d;
-            run.awardedAfterBank = gm().creditsThisRace - d;
+            run.heldAfterBank = gm().creditsThisRace;
         } else if (run.bankings > 0) {
-            run.awardedAfterBank += gm().creditsAwarded - awardedBefore;
+            run.heldAfterBank += gm().creditsAwarded - awardedBefore;
         }
         held = gm().creditsThisRace;
 
@@ -74,7 +77,7 @@ TEST_F(EconomySoakTest, FiveHundredRunsBankEveryCoinOnceAndTheStoreAgrees) {
     EXPECT_GE(gm().runsStarted, kRuns) << "the autopilot got stuck after " << frames << " frames";
     EXPECT_GE(runsChecked, kRuns - 1);
     EXPECT_GT(runsWithCoins, kRuns / 2) << "most runs pick up coins";
-    EXPECT_GT(CoinCollectable::collectedCount - coinsAtStart, kRuns * 5);
+    EXPECT_GT(gm().stats.coinsCollected, kRuns * 5);
     EXPECT_LE(gm().coinsBanked, gm().creditsAwarded);
     EXPECT_GT(gm().reviveCoinsPaid, 0) << "some revives were paid in coins";
     EXPECT_GE(prefs->GetInt("TotalCredits", 0), 0);

@@ -229,6 +229,8 @@ public:
     void RestartGame();
     void RestartHome();
     void OnShowMainMenu();
+    /// Ends the paused run where it stands: its coins banked (not to the lifetime) and cleared, the road
+    /// reset. The state and the screens stay; the pause screen's home button goes on to OnShowMainMenu.
     void GamePauseHome();
     void BossDied();
     void HideBoosts();

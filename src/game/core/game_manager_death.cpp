@@ -138,6 +138,7 @@ void GameManager::GamePauseHome() {
     justLaunch = 1;
     isPowersActive = false;
     BankRunCredits(false);
+    creditsThisRace = 0;  // banked: nothing later in this run's life may bank them again
     PowerupManager::CancelAll();
     if (PlayerControl* p = player.get()) p->Reset();
     if (LevelManager* lm = levelManager.get()) lm->Reset();
