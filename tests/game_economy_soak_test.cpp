@@ -3,7 +3,6 @@
 // are paid from the run's coins first, and the stored balance is always what was banked less what
 // revives took from it.
 #include "app/autopilot.h"
-#include "game/pickups/coins.h"
 #include "game_fixture.h"
 
 using namespace bexo;
@@ -19,12 +18,11 @@ TEST_F(EconomySoakTest, FiveHundredRunsBankEveryCoinOnceAndTheStoreAgrees) {
     Autopilot pilot(23);
     const int kRuns = 500;
     const int kFrameLimit = kRuns * 60 * 60 * 4;  // only stops a stuck game
-    const int64_t coinsAtStart = CoinCollectable::collectedCount;
 
     struct Run {
         int bankings = 0;
         int64_t banked = 0;
-        int64_t awardedAfterBank = 0;
+        int64_t heldAfterBank = 0;  // what the run should show when it closes
     } run;
     int frames = 0, runsChecked = 0, runsWithCoins = 0, failures = 0;
     int lastRun = gm().runsStarted;
