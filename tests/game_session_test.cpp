@@ -196,6 +196,7 @@ TEST_F(SessionTest, HomeFromThePauseScreenEndsTheRunGoesHomeAndBanksOnce) {
     Fired menus(GameManager::OnGameMenus);
 
     home->Press();
+    home->Press();  // a second press on the way home
     EXPECT_EQ(state(), GameState::InMenus);
     EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_EQ(gm().runsEnded, 1);
@@ -247,11 +248,11 @@ TEST_F(SessionTest, EachWorldCountsItsOwnSession) {
     EXPECT_EQ(second.patterns.patternsLaid, 0);
     EXPECT_EQ(second.patterns.carsPlaced, 0);
     EXPECT_EQ(second.deathCountForRateUs, 0);
-    for (int e = 0; e < SessionStats::kEventCount; ++e)
-        if (e != SessionStats::kOnGameMenus)
-            EXPECT_EQ(second.eventsFired[static_cast<size_t>(e)], 0u)
-                << SessionStats::kEventNames[static_cast<size_t>(e)];
-    EXPECT_EQ(second.eventsFired[SessionStats::kOnGameMenus], 1u) << "only the new home screen";
+    for (int e = 0; e < SessionStats::kEventCount; ++e) {
+        const uint64_t expected = e == SessionStats::kOnGameMenus ? 1u : 0u;  // only the new home screen
+        EXPECT_EQ(second.eventsFired[static_cast<size_t>(e)], expected)
+            << SessionStats::kEventNames[static_cast<size_t>(e)];
+    }
 
     StartRun();
     hero().isCheating = true;  // rides through the traffic: the crash comes when the test says
