@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "app/autopilot.h"
-#include "game/pickups/coins.h"
-#include "game/pickups/powerup_manager.h"
-#include "game/track/obstacle_pattern.h"
 #include "game_fixture.h"
 
 using namespace bexo;
@@ -16,9 +13,6 @@ class AutopilotTest : public bexo::testing::GameFixture {};
 
 TEST_F(AutopilotTest, AnAttentivePilotRidesTwoMinutesThroughTrafficAndTakesTheCoins) {
     Autopilot pilot(5, /*humanErrors=*/false);
-    const int64_t coins = CoinCollectable::collectedCount;
-    const int powerups = PowerupManager::CollectedTotal();
-    PatternStats::Get() = {};
     int frames = 0, playFrames = 0;
     while (playFrames < 120 * 60 && frames < 180 * 60 && hero().crashes == 0) {
         pilot.Tick(*world, 1.0 / 60.0);
@@ -30,9 +24,9 @@ TEST_F(AutopilotTest, AnAttentivePilotRidesTwoMinutesThroughTrafficAndTakesTheCo
     EXPECT_EQ(hero().crashes, 0) << "crashed after " << playFrames / 60 << " s of play at "
                                  << level().totalDistance;
     EXPECT_GE(playFrames, 120 * 60);
-    EXPECT_GT(PatternStats::Get().carsPlaced, 60) << "there was traffic to get round";
+    EXPECT_GT(gm().stats.patterns.carsPlaced, 60) << "there was traffic to get round";
     // A pilot that keeps to random lines takes a little over one coin a second on these roads.
-    const double perSecond = static_cast<double>(CoinCollectable::collectedCount - coins) / 120.0;
+    const double perSecond = static_cast<double>(gm().stats.coinsCollected) / 120.0;
     EXPECT_GT(perSecond, 1.8);
-    EXPECT_GT(PowerupManager::CollectedTotal() - powerups, 0) << "and a powerup or two";
+    EXPECT_GT(gm().stats.CollectedTotal(), 0) << "and a powerup or two";
 }

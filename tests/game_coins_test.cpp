@@ -78,10 +78,10 @@ TEST_F(CoinTest, ACoinPaysItsValueThroughTheRunsMultiplier) {
         CoinSection* row = Row(block->transform(), false, 10);
         CoinCollectable* coin = Coins(row)[0];
         int credits = gm().creditsThisRace;
-        int64_t collected = CoinCollectable::collectedCount;
+        int64_t collected = gm().stats.coinsCollected;
         Collect(coin->GetComponent<MoveToPlayer>());
         EXPECT_EQ(gm().creditsThisRace - credits, c.expected);
-        EXPECT_EQ(CoinCollectable::collectedCount - collected, 1);
+        EXPECT_EQ(gm().stats.coinsCollected - collected, 1);
         EXPECT_EQ(coin->transform()->parent(), Left()) << "parked until the row is reset";
         row->ResetCoins();
     }
@@ -144,11 +144,11 @@ TEST_F(CoinTest, ABagPaysItsCreditsAndGoesHomeWithItsRow) {
     PowerupCollectable* bag = placement->childPickups[0].get();
     Vector3 spot = bag->transform()->localPosition();
     int credits = gm().creditsThisRace;
-    int bagsBefore = PowerupManager::Collected("BagOfCredits");
+    int bagsBefore = gm().stats.Collected("BagOfCredits");
 
     Collect(bag->GetComponent<MoveToPlayer>());
     EXPECT_EQ(gm().creditsThisRace - credits, content::kBagValue);
-    EXPECT_EQ(PowerupManager::Collected("BagOfCredits") - bagsBefore, 1);
+    EXPECT_EQ(gm().stats.Collected("BagOfCredits") - bagsBefore, 1);
     EXPECT_EQ(PowerupManager::ActivePowerup(), nullptr) << "an instant pickup is never the active one";
     EXPECT_EQ(bag->transform()->parent(), Left());
     Transform* burst = hero().transform()->Find("CoinBurst/CoinBurstFX");

@@ -3,7 +3,6 @@
 // are paid from the run's coins first, and the stored balance is always what was banked less what
 // revives took from it.
 #include "app/autopilot.h"
-#include "game/pickups/coins.h"
 #include "game_fixture.h"
 
 using namespace bexo;
@@ -19,12 +18,11 @@ TEST_F(EconomySoakTest, FiveHundredRunsBankEveryCoinOnceAndTheStoreAgrees) {
     Autopilot pilot(23);
     const int kRuns = 500;
     const int kFrameLimit = kRuns * 60 * 60 * 4;  // only stops a stuck game
-    const int64_t coinsAtStart = CoinCollectable::collectedCount;
 
     struct Run {
         int bankings = 0;
         int64_t banked = 0;
-        int64_t awardedAfterBank = 0;
+        int64_t heldAfterBank = 0;  // what the run should show when it closes
     } run;
     int frames = 0, runsChecked = 0, runsWithCoins = 0, failures = 0;
     int lastRun = gm().runsStarted;
@@ -44,24 +42,27 @@ TEST_F(EconomySoakTest, FiveHundredRunsBankEveryCoinOnceAndTheStoreAgrees) {
             // A new run: the one before it banked once, and lost only what reached the hero after that.
             if (lastRun > 0) {
                 if (run.bankings != 1) fail("banked " + std::to_string(run.bankings) + " times");
-                if (held - run.banked != run.awardedAfterBank)
+                if (held != run.heldAfterBank)
                     fail("held " + std::to_string(held) + ", banked " + std::to_string(run.banked) +
-                         ", awarded after " + std::to_string(run.awardedAfterBank));
+                         ", expected to hold " + std::to_string(run.heldAfterBank));
                 ++runsChecked;
                 if (held > 0) ++runsWithCoins;
             }
             lastRun = gm().runsStarted;
             run = {};
         } else if (gm().bankings != bankingsBefore) {
-            // Banked this frame: what the run held, with any coin that arrived in the same frame.
+            // Banked this frame: what the run held, with any coin that arrived in the same frame. The crash
+            // summary keeps showing the banked coins; home from the pause screen clears them.
             const int64_t d = gm().coinsBanked - bankedBefore;
-            if (d < held || d > gm().creditsThisRace)
-                fail("banked " + std::to_string(d) + " of " + std::to_string(gm().creditsThisRace));
+            const int64_t awardedNow = gm().creditsAwarded - awardedBefore;
+            if (d < held || d > held + awardedNow)
+                fail("banked " + std::to_string(d) + " of " + std::to_string(held) + " held and " +
+                     std::to_string(awardedNow) + " awarded this frame");
             run.bankings += gm().bankings - bankingsBefore;
             run.banked += d;
-            run.awardedAfterBank = gm().creditsThisRace - d;
+            run.heldAfterBank = gm().creditsThisRace;
         } else if (run.bankings > 0) {
-            run.awardedAfterBank += gm().creditsAwarded - awardedBefore;
+            run.heldAfterBank += gm().creditsAwarded - awardedBefore;
         }
         held = gm().creditsThisRace;
 
@@ -74,7 +75,7 @@ TEST_F(EconomySoakTest, FiveHundredRunsBankEveryCoinOnceAndTheStoreAgrees) {
     EXPECT_GE(gm().runsStarted, kRuns) << "the autopilot got stuck after " << frames << " frames";
     EXPECT_GE(runsChecked, kRuns - 1);
     EXPECT_GT(runsWithCoins, kRuns / 2) << "most runs pick up coins";
-    EXPECT_GT(CoinCollectable::collectedCount - coinsAtStart, kRuns * 5);
+    EXPECT_GT(gm().stats.coinsCollected, kRuns * 5);
     EXPECT_LE(gm().coinsBanked, gm().creditsAwarded);
     EXPECT_GT(gm().reviveCoinsPaid, 0) << "some revives were paid in coins";
     EXPECT_GE(prefs->GetInt("TotalCredits", 0), 0);

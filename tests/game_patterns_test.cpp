@@ -277,9 +277,9 @@ TEST_F(PatternChoice, APatternStillOnTheRoadLeavesTheBlockEmpty) {
     section->willGeneratePattern = true;
     GameObject* second = Block(115.0f);
     second->GetComponent<ThemePieceInfo>()->obstaclePattern = g.patterns[0].get();
-    int laidBefore = PatternStats::Get().patternsLaid;
+    int laidBefore = gm().stats.patterns.patternsLaid;
     section->GeneratePattern(second->transform());
-    EXPECT_EQ(PatternStats::Get().patternsLaid, laidBefore) << "no pattern for this block";
+    EXPECT_EQ(gm().stats.patterns.patternsLaid, laidBefore) << "no pattern for this block";
     EXPECT_EQ(g.patterns[0]->transform()->parent(), first->transform()) << "the pattern stays where it lies";
     EXPECT_EQ(LaidOn(second), nullptr) << "the stale name is dropped";
     second->GetComponent<ThemePieceInfo>()->ResetBlock();
@@ -442,11 +442,10 @@ TEST_F(Placement, AnEmptyPoolLeavesTheMarkerEmpty) {
     for (int i = 0; i < vans + 2; ++i)
         many.push_back({"ParkedVan", 0.0f, 1.0f + static_cast<float>(i)});
     ObstaclePattern* p = Pattern("TooMany", many);
-    int emptyBefore = PatternStats::Get().markersLeftEmpty;
     Lay(p, Block(40.0f));
     Frames(2);
     EXPECT_EQ(static_cast<int>(p->enemies.size()), vans);
-    EXPECT_EQ(PatternStats::Get().markersLeftEmpty - emptyBefore, 2);
+    EXPECT_EQ(gm().stats.patterns.markersLeftEmpty, 2);
     p->ResetPattern();
     EXPECT_EQ(InPool("ParkedVan"), vans);
 }
@@ -573,7 +572,6 @@ TEST_F(PatternChoice, AFullRunNeverEmptiesThePoolAndHandsEveryCarBack) {
     level().gameObject()->SetActive(true);
     VillainManager::instance->villainDistances.clear();            // no boss: the patterns keep coming
     PlayerPrefs::SetString("ActiveBexoName", "SpecialBexoCraft");  // starts at difficulty 6
-    PatternStats::Get() = {};
     int cars = 0;
     for (const EnemyCarEngine::PoolUsage& u : EnemyCarEngine::Usage())
         cars += InPool(u.name);
@@ -586,9 +584,9 @@ TEST_F(PatternChoice, AFullRunNeverEmptiesThePoolAndHandsEveryCarBack) {
         mixed = mixed || gm().difficultyRating == 10;
     }
     EXPECT_TRUE(mixed) << "the run reached the mixed mode of the top rating";
-    EXPECT_GT(PatternStats::Get().patternsLaid, 40);
-    EXPECT_GT(PatternStats::Get().carsPlaced, 80);
-    EXPECT_EQ(PatternStats::Get().markersLeftEmpty, 0) << "the pool never ran dry";
+    EXPECT_GT(gm().stats.patterns.patternsLaid, 40);
+    EXPECT_GT(gm().stats.patterns.carsPlaced, 80);
+    EXPECT_EQ(gm().stats.patterns.markersLeftEmpty, 0) << "the pool never ran dry";
     for (const EnemyCarEngine::PoolUsage& u : EnemyCarEngine::Usage())
         EXPECT_LE(u.peak, u.pooled) << u.name;
     int counted = static_cast<int>(EnemyCarEngine::Live().size());

@@ -63,8 +63,6 @@ TEST_F(PickupRoadTest, ManyRunsNeverEmptyAPoolAndBringEveryPickupHome) {
     int lowest[4];
     for (int k = 0; k < 4; ++k)
         lowest[k] = gm().PoolOf(coinKinds[k])->childCount();
-    int64_t coins = CoinCollectable::collectedCount;
-    int powerups = PowerupManager::CollectedTotal();
     int credits = static_cast<int>(gm().creditsAwarded);
 
     const int kRuns = 12;
@@ -83,8 +81,8 @@ TEST_F(PickupRoadTest, ManyRunsNeverEmptyAPoolAndBringEveryPickupHome) {
     EXPECT_GE(gm().runsStarted, kRuns);
     for (int k = 0; k < 4; ++k)
         EXPECT_GT(lowest[k], 0) << ObjectTypeName(coinKinds[k]) << " ran dry";
-    EXPECT_GT(CoinCollectable::collectedCount - coins, 100) << "coins are picked up on the road";
-    EXPECT_GT(PowerupManager::CollectedTotal() - powerups, 0) << "and powerups too";
+    EXPECT_GT(gm().stats.coinsCollected, 100) << "coins are picked up on the road";
+    EXPECT_GT(gm().stats.CollectedTotal(), 0) << "and powerups too";
     EXPECT_GT(gm().creditsAwarded - credits, 0);
 }
 

@@ -158,14 +158,13 @@ TEST_F(PowerupTest, WithTheCompanionOutPickupsFlyToHim) {
 
     CoinSection* row = Row(block->transform(), false, 10);
     CoinCollectable* coin = All<CoinCollectable>(row->childCoinPosition->gameObject())[0];
-    int64_t before = CoinCollectable::collectedCount;
     coin->GetComponent<MoveToPlayer>()->ComeToPapa();
     Frames(40);
     Vector3 at = coin->transform()->localPosition();  // parked, or still closing in
     EXPECT_NEAR(at.x, 1.2f, 0.05f);
     EXPECT_NEAR(at.z, 0.5f, 0.05f);
     Seconds(1);
-    EXPECT_EQ(CoinCollectable::collectedCount - before, 1);
+    EXPECT_EQ(gm().stats.coinsCollected, 1);
 }
 
 TEST_F(PowerupTest, TrafficClearIsOnePowerAtATimeAndSweepsTimedPickupsOffTheRoad) {
@@ -174,14 +173,14 @@ TEST_F(PowerupTest, TrafficClearIsOnePowerAtATimeAndSweepsTimedPickupsOffTheRoad
     ASSERT_TRUE(first && second);
     CoinSection* row = Row(block->transform(), false, 10);
     int credits = gm().creditsThisRace;
-    int counted = PowerupManager::Collected("TrafficClear");
+    int counted = gm().stats.Collected("TrafficClear");
     int vorkans = gm().collectedVorkan;
 
     CollectPickup(first);
     TrafficClear* tc = PowerOf(first);
     EXPECT_EQ(gm().creditsThisRace - credits, tc->creditBonus);
     EXPECT_EQ(gm().collectedVorkan - vorkans, 1);
-    EXPECT_EQ(PowerupManager::Collected("TrafficClear") - counted, 1);
+    EXPECT_EQ(gm().stats.Collected("TrafficClear") - counted, 1);
     EXPECT_TRUE(gm().isPowersActive);
     EXPECT_TRUE(tc->isApplied);
     EXPECT_EQ(PowerupManager::ActivePowerup(), tc);
@@ -281,16 +280,33 @@ TEST_F(PowerupTest, EachResumeDuringAVisitKeepsVorkanFourSecondsLonger) {
 }
 
 TEST_F(PowerupTest, PickupCountersAreReadyForEveryKindAndCountEachCollection) {
-    for (const char* kind : PowerupManager::kKnownKinds)
-        EXPECT_EQ(PowerupManager::Collected(kind) >= 0, true) << kind;
-    int known = PowerupManager::kindCount;
-    int total = PowerupManager::CollectedTotal();
+    const SessionStats& stats = gm().stats;
+    for (const char* kind : SessionStats::kKnownKinds)
+        EXPECT_EQ(stats.Collected(kind), 0) << kind << ": a fresh world counts from zero";
     CollectPickup(LayTrafficClear());
-    EXPECT_EQ(PowerupManager::CollectedTotal() - total, 1);
-    EXPECT_EQ(PowerupManager::kindCount, known) << "a known kind takes no new slot";
-    PowerupManager::ResetCounters();
-    EXPECT_EQ(PowerupManager::CollectedTotal(), 0);
-    EXPECT_EQ(PowerupManager::Collected("TrafficClear"), 0);
+    EXPECT_EQ(stats.Collected("TrafficClear"), 1);
+    EXPECT_EQ(stats.CollectedTotal(), 1);
+    EXPECT_EQ(stats.kindCount, static_cast<int>(SessionStats::kKnownKinds.size()))
+        << "a known kind takes no new slot";
+}
+
+TEST(SessionStatsTest, AnUnlistedKindTakesAFreeSlotUntilTheTableIsFull) {
+    SessionStats stats;
+    int slot = -1;
+    stats.CountPickup("Mystery", slot);
+    stats.CountPickup("Mystery", slot);
+    EXPECT_EQ(slot, static_cast<int>(SessionStats::kKnownKinds.size()));
+    EXPECT_EQ(stats.Collected("Mystery"), 2);
+    static const char* const kMore[] = {"K0", "K1", "K2", "K3", "K4",  "K5",
+                                        "K6", "K7", "K8", "K9", "K10", "K11"};
+    for (const char* kind : kMore) {
+        int s = -1;
+        stats.CountPickup(kind, s);
+    }
+    EXPECT_EQ(stats.kindCount, SessionStats::kMaxKinds);
+    EXPECT_EQ(stats.Collected("K10"), 1);
+    EXPECT_EQ(stats.Collected("K11"), 0) << "no slot left: not counted";
+    EXPECT_EQ(stats.CollectedTotal(), 2 + 11);
 }
 
 }  // namespace

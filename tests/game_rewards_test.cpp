@@ -1,5 +1,6 @@
 // Credits, banking and the revive payment.
 #include "engine/storage/settings_store.h"
+#include "engine/ui/selectable.h"
 #include "game/ui/restart_menu.h"
 #include "game_fixture.h"
 
@@ -61,13 +62,49 @@ TEST_F(RewardsTest, DecliningTheOfferBanksOnceWithTheLifetime) {
     EXPECT_EQ(Time::timeScale(), 1.0f);
 }
 
-TEST_F(RewardsTest, LeavingFromThePauseScreenBanksWithoutTheLifetime) {
+TEST_F(RewardsTest, RunsLeftFromThePauseScreenBankOnceWithoutTheLifetimeAndKeepTheBooks) {
+    PlayerPrefs::SetInt("ShowTutorial", 1);  // the revive offer comes from 50 on
     GameManager::SetTotalCredits(10);
-    StartRun();
-    gm().creditsThisRace = 25;
-    gm().PauseGame();
-    gm().GamePauseHome();
-    EXPECT_EQ(GameManager::TotalCredits(), 35);
+    std::vector<Button*> buttons;
+    gm().pauseMenu->gameObject()->GetComponentsInChildren(buttons, true);
+    Button* home = nullptr;
+    for (Button* b : buttons)
+        if (b->gameObject()->name == "ButtonHome") home = b;
+    ASSERT_NE(home, nullptr);
+
+    // Each run collects; the second is revived with its coins and 20 from the balance; every one ends from
+    // the pause screen's home button.
+    struct Case {
+        int coins;
+        bool revive;
+    };
+    for (Case c : {Case{25, false}, Case{480, true}, Case{7, false}}) {
+        SCOPED_TRACE(c.coins);
+        StartRun();
+        hero().isCheating = true;
+        GameManager::AwardCredits(c.coins);
+        if (c.revive) {
+            Seconds(12);
+            hero().Crash();
+            Seconds(1.5);
+            ASSERT_TRUE(RestartMenu::instance->CanReviveWithCoins());
+            RestartMenu::instance->ReviveCoinsPressed();
+            Seconds(6);
+            ASSERT_EQ(state(), GameState::Playing);
+        }
+        const int held = gm().creditsThisRace, balance = GameManager::TotalCredits();
+        gm().PauseGame();
+        ASSERT_EQ(state(), GameState::Paused);
+        home->Press();
+        Seconds(1.5);
+        ASSERT_EQ(state(), GameState::InMenus);
+        EXPECT_EQ(GameManager::TotalCredits(), balance + held) << "banked once, what the run held";
+        EXPECT_EQ(gm().creditsThisRace, 0);
+        EXPECT_EQ(GameManager::TotalCredits(), 10 + gm().coinsBanked - gm().reviveCoinsPaid)
+            << "the books agree";
+    }
+    EXPECT_EQ(gm().bankings, 3);
+    EXPECT_GT(gm().reviveCoinsPaid, 0);
     EXPECT_EQ(GameManager::LifetimeCredits(), 0);
 }
 

@@ -1,7 +1,9 @@
 // The session's state machine driven frame by frame: the start chain, pause, revive, restart and home.
 #include <string>
 
+#include "content/main_scene.h"
 #include "engine/audio/audio.h"
+#include "engine/ui/selectable.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
 #include "game_fixture.h"
@@ -10,7 +12,17 @@ using namespace bexo;
 using bexo::testing::Fired;
 
 namespace {
-class SessionTest : public bexo::testing::GameFixture {};
+class SessionTest : public bexo::testing::GameFixture {
+protected:
+    /// A button of the pause screen by name, as the player finds it there.
+    Button* PauseButton(const char* name) {
+        std::vector<Button*> buttons;
+        gm().pauseMenu->gameObject()->GetComponentsInChildren(buttons, true);
+        for (Button* b : buttons)
+            if (b->gameObject()->name == name) return b;
+        return nullptr;
+    }
+};
 }  // namespace
 
 TEST_F(SessionTest, StartsInTheMenusOnTheHomeScreen) {
@@ -171,6 +183,87 @@ TEST_F(SessionTest, HomeCancelsAPendingStartChain) {
     EXPECT_EQ(playing(), 0u) << "the chain never reached its second step";
     EXPECT_EQ(state(), GameState::InMenus);
     EXPECT_TRUE(gm().menuSystem->IsCurrent(gm().mainMenu.get()));
+}
+
+TEST_F(SessionTest, HomeFromThePauseScreenEndsTheRunGoesHomeAndBanksOnce) {
+    StartRun();
+    GameManager::AwardCredits(25);
+    gm().PauseGame();
+    MenuSystem* ms = gm().menuSystem.get();
+    ASSERT_TRUE(ms->IsCurrent(gm().pauseMenu.get()));
+    Button* home = PauseButton("ButtonHome");
+    ASSERT_NE(home, nullptr);
+    Fired menus(GameManager::OnGameMenus);
+
+    home->Press();
+    home->Press();  // a second press on the way home
+    EXPECT_EQ(state(), GameState::InMenus);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_EQ(gm().runsEnded, 1);
+    EXPECT_EQ(gm().creditsThisRace, 0);
+    EXPECT_EQ(GameManager::TotalCredits(), 25);
+    EXPECT_EQ(GameManager::LifetimeCredits(), 0) << "a run left from the pause screen adds no lifetime coins";
+    EXPECT_EQ(gm().bankings, 1);
+    Seconds(1.0 - 1.0 / 60);
+    EXPECT_EQ(menus(), 0u);
+    Frames(1);
+    EXPECT_EQ(menus(), 1u) << "the home screen comes a second later";
+    EXPECT_TRUE(ms->IsCurrent(gm().mainMenu.get()));
+    EXPECT_FALSE(gm().pauseMenu->gameObject()->activeSelf());
+    Seconds(1);
+    EXPECT_EQ(state(), GameState::InMenus);
+
+    // The next run crashes with nothing collected: the old run's coins are not banked again.
+    StartRun();
+    ASSERT_EQ(state(), GameState::Playing);
+    hero().Crash();
+    Seconds(1.5);
+    EXPECT_TRUE(ms->IsCurrent(RestartMenu::instance));
+    EXPECT_EQ(GameManager::TotalCredits(), 25);
+    EXPECT_EQ(gm().coinsBanked, 25);
+    EXPECT_EQ(gm().runsEnded, 2);
+}
+
+TEST_F(SessionTest, EachWorldCountsItsOwnSession) {
+    // A run that lays patterns, takes a crash and fires the events, then a second world after it.
+    StartRun();
+    hero().isCheating = true;  // rides through the traffic: the crash comes when the test says
+    Seconds(20);
+    hero().Crash();
+    Seconds(1.5);
+    const SessionStats first = gm().stats;
+    ASSERT_GT(first.patterns.patternsLaid, 0);
+    ASSERT_EQ(first.deathCountForRateUs, 1);
+    ASSERT_EQ(first.eventsFired[SessionStats::kOnGamePlaying], 1u);
+    ASSERT_EQ(first.eventsFired[SessionStats::kOnGameOut], 1u);
+
+    world.reset();
+    world = std::make_unique<World>();
+    content::BuildMainScene(*world);
+    Frames(2);
+    const SessionStats& second = gm().stats;
+    EXPECT_NE(&second, &first);
+    EXPECT_EQ(second.coinsCollected, 0);
+    EXPECT_EQ(second.CollectedTotal(), 0);
+    EXPECT_EQ(second.patterns.patternsLaid, 0);
+    EXPECT_EQ(second.patterns.carsPlaced, 0);
+    EXPECT_EQ(second.deathCountForRateUs, 0);
+    for (int e = 0; e < SessionStats::kEventCount; ++e) {
+        const uint64_t expected = e == SessionStats::kOnGameMenus ? 1u : 0u;  // only the new home screen
+        EXPECT_EQ(second.eventsFired[static_cast<size_t>(e)], expected)
+            << SessionStats::kEventNames[static_cast<size_t>(e)];
+    }
+
+    StartRun();
+    hero().isCheating = true;  // rides through the traffic: the crash comes when the test says
+    Seconds(20);
+    hero().Crash();
+    EXPECT_EQ(gm().stats.deathCountForRateUs, 1);
+    EXPECT_EQ(gm().stats.eventsFired[SessionStats::kOnGamePlaying], 1u);
+    EXPECT_GT(gm().stats.patterns.patternsLaid, 0);
+    EXPECT_LE(gm().stats.patterns.patternsLaid, first.patterns.patternsLaid + first.patterns.patternsLaid / 2)
+        << "not the sum of both worlds: " << gm().stats.patterns.patternsLaid << " after "
+        << first.patterns.patternsLaid;
 }
 
 TEST_F(SessionTest, CrashEndsTheRunAndShowsTheGameOverScreenASecondLater) {

@@ -15,8 +15,6 @@
 #include "engine/ui/font.h"
 #include "game/core/game_manager.h"
 #include "game/core/pool_ledger.h"
-#include "game/pickups/coins.h"
-#include "game/pickups/powerup_manager.h"
 #include "game/player/player_control.h"
 #include "game/track/level_manager.h"
 #include "game/track/placement.h"
@@ -29,29 +27,10 @@ constexpr double kStep = 1.0 / 60.0;
 // Frames before this much game time are the start-up and do not count as steady.
 constexpr double kWarmUpSeconds = 2.0;
 
-void AddEvents(HeadlessReport& r) {
-    struct Named {
-        const char* name;
-        uint64_t count;
-    };
-    const Named all[] = {
-        {"OnGameMenus", GameManager::OnGameMenus.fired()},
-        {"OnAboutToPlay", GameManager::OnAboutToPlay.fired()},
-        {"OnBossCall", GameManager::OnBossCall.fired()},
-        {"OnGamePlaying", GameManager::OnGamePlaying.fired()},
-        {"OnGameOut", GameManager::OnGameOut.fired()},
-        {"OnGamePaused", GameManager::OnGamePaused.fired()},
-        {"OnGameResumed", GameManager::OnGameResumed.fired()},
-        {"OnBossCome", GameManager::OnBossCome.fired()},
-        {"OnBossDie", GameManager::OnBossDie.fired()},
-        {"OnReset", GameManager::OnReset.fired()},
-        {"OnDifficultyChanged", GameManager::OnDifficultyChanged.fired()},
-        {"OnAdReviveButtonPress", GameManager::OnAdReviveButtonPress.fired()},
-        {"OnPowerActive", GameManager::OnPowerActive.fired()},
-        {"OnCursorLocationChenge", GameManager::OnCursorLocationChenge.fired()},
-    };
-    for (const Named& n : all)
-        r.events[n.name] = n.count;
+void AddEvents(HeadlessReport& r, const SessionStats& stats) {
+    for (int e = 0; e < SessionStats::kEventCount; ++e)
+        r.events[SessionStats::kEventNames[static_cast<size_t>(e)]] =
+            stats.eventsFired[static_cast<size_t>(e)];
 }
 }  // namespace
 
@@ -119,8 +98,8 @@ int RunHeadless(const Options& o, std::ostream& out) {
     r.steadyFrames = steadyFrames;
     r.heapAllocationsPerFrame =
         steadyFrames ? static_cast<double>(steadyAllocations) / static_cast<double>(steadyFrames) : 0.0;
-    AddEvents(r);
     if (GameManager* gm = GameManager::instance) {
+        AddEvents(r, gm->stats);
         r.runsStarted = gm->runsStarted;
         r.runsEnded = gm->runsEnded;
         r.revives = gm->revives;
@@ -129,18 +108,18 @@ int RunHeadless(const Options& o, std::ostream& out) {
         r.coinsBanked = gm->coinsBanked;
         r.reviveCoinsPaid = gm->reviveCoinsPaid;
         r.creditsBalance = GameManager::TotalCredits();
+        r.coinsCollected = gm->stats.coinsCollected;
+        for (int k = 0; k < gm->stats.kindCount; ++k)
+            if (const char* kind = gm->stats.collectedByKind[static_cast<size_t>(k)].kind)
+                r.powerupsCollected[kind] = gm->stats.collectedByKind[static_cast<size_t>(k)].count;
+        r.patternsLaid = gm->stats.patterns.patternsLaid;
     }
-    r.coinsCollected = CoinCollectable::collectedCount;
-    for (int k = 0; k < PowerupManager::kindCount; ++k)
-        if (const char* kind = PowerupManager::collectedByKind[k].kind)
-            r.powerupsCollected[kind] = PowerupManager::collectedByKind[k].count;
     if (PlayerControl* p = PlayerControl::instance) {
         r.crashes = p->crashes;
         r.helmetSaves = p->helmetSaves;
     }
     r.maxDistance = pilot.maxDistance();
     r.difficultyMax = difficultyMax;
-    r.patternsLaid = PatternStats::Get().patternsLaid;
     if (LevelManager* lm = LevelManager::instance)
         r.blocksGenerated = static_cast<uint64_t>(lm->blocksGenerated);
     for (int k = 0; k < kObjectTypeCount; ++k) {

@@ -274,8 +274,12 @@ void BuildPause(World& w, GameObject* screen) {
         if (GameManager* gm = Game()) gm->ResumeGame();
     });
     Button* home = MakeButton(w, "ButtonHome", card, "HOME", {0.5f, 0.0f}, {0, 44}, {320, 80});
+    // The run ends where it stands, then the way home every screen takes.
     home->onClick.AddListener([] {
-        if (GameManager* gm = Game()) gm->GamePauseHome();
+        if (GameManager* gm = Game()) {
+            gm->GamePauseHome();
+            gm->OnShowMainMenu();
+        }
     });
 }
 

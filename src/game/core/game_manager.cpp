@@ -1,5 +1,8 @@
 #include "game/core/game_manager.h"
 
+#include <iterator>
+#include <utility>
+
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_listener.h"
@@ -91,6 +94,40 @@ void GameManager::Awake() {
     difficultyRating = 0;
     difficulty = playerID;
     targetDistance = PlayerPrefs::GetFloat("RecordDistance", 0.0f);
+}
+
+// The session's events in the order SessionStats counts them; the cursor event, which carries a
+// transform, is counted on its own.
+namespace {
+StateHandler* const kCountedEvents[] = {
+    &GameManager::OnGameMenus,   &GameManager::OnAboutToPlay,       &GameManager::OnBossCall,
+    &GameManager::OnGamePlaying, &GameManager::OnGameOut,           &GameManager::OnGamePaused,
+    &GameManager::OnGameResumed, &GameManager::OnBossCome,          &GameManager::OnBossDie,
+    &GameManager::OnReset,       &GameManager::OnDifficultyChanged, &GameManager::OnAdReviveButtonPress,
+    &GameManager::OnPowerActive};
+static_assert(std::size(kCountedEvents) == SessionStats::kOnCursorLocationChenge);
+}  // namespace
+
+void GameManager::CountEvents(bool subscribe) {
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        if (subscribe)
+            ((*kCountedEvents[I] += {this, &GameManager::CountFired<static_cast<int>(I)>}), ...);
+        else
+            ((*kCountedEvents[I] -= {this, &GameManager::CountFired<static_cast<int>(I)>}), ...);
+    }
+    (std::make_index_sequence<std::size(kCountedEvents)>{});
+    if (subscribe)
+        OnCursorLocationChenge += {this, &GameManager::CountCursorFired};
+    else
+        OnCursorLocationChenge -= {this, &GameManager::CountCursorFired};
+}
+
+void GameManager::OnEnable() {
+    CountEvents(true);
+}
+
+void GameManager::OnDisable() {
+    CountEvents(false);
 }
 
 void GameManager::OnDestroy() {

@@ -13,6 +13,7 @@
 #include "engine/scene/scene.h"
 #include "game/core/game_state.h"
 #include "game/core/pools.h"
+#include "game/core/session_stats.h"
 
 namespace bexo {
 
@@ -72,6 +73,9 @@ public:
     int runsReported = 0;        // game-over screens shown, since start-up
     int runsStarted = 0;         // fresh runs and restarts that reached play
     int runsEnded = 0;           // runs that ended: crashes not revived, and home from the pause screen
+    /// Coins, pickups, patterns, crashes and event firings of this session.
+    SessionStats stats;
+    static SessionStats* Stats() { return instance ? &instance->stats : nullptr; }
 
     // ---- run counters and rewards (game_manager_rewards.cpp) ----------------------------------------
     float creditMultiplier = 1.0f;
@@ -182,6 +186,8 @@ public:
     // ---- lifecycle -------------------------------------------------------------------------------
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -229,6 +235,8 @@ public:
     void RestartGame();
     void RestartHome();
     void OnShowMainMenu();
+    /// Ends the paused run where it stands: its coins banked (not to the lifetime) and cleared, the road
+    /// reset. The state and the screens stay; the pause screen's home button goes on to OnShowMainMenu.
     void GamePauseHome();
     void BossDied();
     void HideBoosts();
@@ -264,6 +272,12 @@ public:
     void ManageDifficulty();
 
 private:
+    template <int Event>
+    void CountFired() {
+        ++stats.eventsFired[static_cast<size_t>(Event)];
+    }
+    void CountCursorFired(Transform*) { CountFired<SessionStats::kOnCursorLocationChenge>(); }
+    void CountEvents(bool subscribe);
     Routine CountDown();
     Routine FadeOut(CanvasGroup* f, float time);
     Routine CountDownVoice();

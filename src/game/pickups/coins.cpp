@@ -9,8 +9,6 @@
 
 namespace bexo {
 
-int64_t CoinCollectable::collectedCount = 0;
-
 void CoinCollectable::OnCollected() {
     if (!bonusFound_) {
         bonus_ = gameObject()->GetComponentInChildren<BonusCredits>(true);
@@ -20,7 +18,7 @@ void CoinCollectable::OnCollected() {
         b->ApplyPowerup();
         SoundManager::PlaySfx(b->CollectedSfx());
     }
-    ++collectedCount;
+    if (SessionStats* stats = GameManager::Stats()) ++stats->coinsCollected;
     if (Transform* parked = GameManager::LeftCoins()) transform()->SetParent(parked, false);
 }
 

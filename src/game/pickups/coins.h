@@ -17,9 +17,6 @@ class BurstCoinAnimation;
 /// A coin inside a coin placement; its value is the BonusCredits among its descendants.
 class CoinCollectable : public Component {
 public:
-    /// Coins collected since start-up, for the run report.
-    static int64_t collectedCount;
-
     /// The fly-in reached the hero: the coin pays and is parked until its placement is reset.
     void OnCollected();
 

@@ -26,7 +26,7 @@ public:
     /// `collectedSfx`, looked up by `collectedSfxName` the first time it is needed.
     const AudioClipRef& CollectedSfx();
 
-    /// Slot of this kind in the manager's counters, found on the first collection.
+    /// Slot of this kind in the session's pickup counters, found on the first collection.
     int kindSlot = -1;
 };
 

@@ -1,8 +1,7 @@
 #include "game/pickups/powerup_manager.h"
 
-#include <cstring>
-
 #include "game/audio/sound_manager.h"
+#include "game/core/game_manager.h"
 #include "game/pickups/powerup.h"
 
 namespace bexo {
@@ -20,18 +19,6 @@ const AudioClipRef& Powerup::CollectedSfx() {
     return collectedSfx;
 }
 
-const std::array<const char*, 12> PowerupManager::kKnownKinds = {
-    "SpeedBoost",       "SlowMotion",      "Magnetize",      "BagOfCredits",
-    "BonusCredits",     "TrafficClear",    "MissilePowerup", "GorillaMissilePowerup",
-    "CheekyRobotPower", "GiantRobotSmash", "FreeAFriend",    "Fuel"};
-std::array<PowerupManager::KindCount, PowerupManager::kMaxKinds> PowerupManager::collectedByKind = [] {
-    std::array<KindCount, kMaxKinds> a{};
-    for (size_t i = 0; i < kKnownKinds.size(); ++i)
-        a[i].kind = kKnownKinds[i];
-    return a;
-}();
-int PowerupManager::kindCount = static_cast<int>(PowerupManager::kKnownKinds.size());
-
 void PowerupManager::Awake() {
     instance = this;
 }
@@ -41,40 +28,7 @@ void PowerupManager::OnDestroy() {
 }
 
 void PowerupManager::Count(Powerup* p) {
-    if (p->kindSlot < 0) {
-        const char* kind = p->Kind();
-        for (int i = 0; i < kindCount; ++i)
-            if (std::strcmp(collectedByKind[static_cast<size_t>(i)].kind, kind) == 0) {
-                p->kindSlot = i;
-                break;
-            }
-        // A kind nobody listed takes a free slot; Kind() returns a literal, so keeping the pointer is safe.
-        if (p->kindSlot < 0 && kindCount < kMaxKinds) {
-            collectedByKind[static_cast<size_t>(kindCount)].kind = kind;
-            p->kindSlot = kindCount++;
-        }
-        if (p->kindSlot < 0) return;
-    }
-    collectedByKind[static_cast<size_t>(p->kindSlot)].count += 1;
-}
-
-int PowerupManager::Collected(std::string_view kind) {
-    for (int i = 0; i < kindCount; ++i)
-        if (kind == collectedByKind[static_cast<size_t>(i)].kind)
-            return collectedByKind[static_cast<size_t>(i)].count;
-    return 0;
-}
-
-int PowerupManager::CollectedTotal() {
-    int n = 0;
-    for (int i = 0; i < kindCount; ++i)
-        n += collectedByKind[static_cast<size_t>(i)].count;
-    return n;
-}
-
-void PowerupManager::ResetCounters() {
-    for (KindCount& k : collectedByKind)
-        k.count = 0;
+    if (SessionStats* stats = GameManager::Stats()) stats->CountPickup(p->Kind(), p->kindSlot);
 }
 
 void PowerupManager::OnPowerupCollected(Powerup* powerup, bool isPowerUp) {

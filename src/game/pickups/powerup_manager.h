@@ -1,9 +1,6 @@
 // Tracks the single timed powerup in force, applies every collected pickup, and counts the pickups of
-// each kind for the run report.
+// each kind on the session's stats.
 #pragma once
-
-#include <array>
-#include <string_view>
 
 #include "engine/scene/scene.h"
 
@@ -29,22 +26,6 @@ public:
     static void CancelAllPowerups();
     static void CancelAll() { CancelAllPowerups(); }
     static Powerup* ActivePowerup();
-
-    // ---- counters for the run report: pickups collected per kind since start-up ----------------------
-    struct KindCount {
-        const char* kind = nullptr;
-        int count = 0;
-    };
-    static constexpr int kMaxKinds = 24;
-    /// Every kind the game has, listed up front so that counting a pickup never allocates.
-    static const std::array<const char*, 12> kKnownKinds;
-    static std::array<KindCount, kMaxKinds> collectedByKind;
-    static int kindCount;
-    /// Pickups of that kind collected so far (0 for a kind never seen).
-    static int Collected(std::string_view kind);
-    static int CollectedTotal();
-    /// Back to the known kinds at 0.
-    static void ResetCounters();
 
 private:
     static void Count(Powerup* p);

@@ -8,11 +8,6 @@
 
 namespace bexo {
 
-PatternStats& PatternStats::Get() {
-    static PatternStats stats;
-    return stats;
-}
-
 // ---- ObstaclePattern ------------------------------------------------------------------------------------
 
 void ObstaclePattern::Prepare() {
@@ -41,14 +36,13 @@ void ObstaclePattern::StartNow() {
 
 Routine ObstaclePattern::Starts() {
     co_await NextFrame();
-    PatternStats& stats = PatternStats::Get();
     for (const Ref<Obstacle>& ref : obstacles) {
         Obstacle* marker = ref.get();
         if (!marker) continue;
         GameObject* car = GameManager::GetObject(marker->obstacle.get(), ObjectType::OBSTACLE);
         EnemyCarEngine* engine = car ? car->GetComponent<EnemyCarEngine>() : nullptr;
         if (!engine) {
-            ++stats.markersLeftEmpty;
+            if (SessionStats* stats = GameManager::Stats()) ++stats->patterns.markersLeftEmpty;
             continue;
         }
         Transform* mt = marker->transform();
@@ -62,7 +56,7 @@ Routine ObstaclePattern::Starts() {
         }
         engine->placedBy = this;
         enemies.emplace_back(engine);
-        ++stats.carsPlaced;
+        if (SessionStats* stats = GameManager::Stats()) ++stats->patterns.carsPlaced;
         while (transform()->position().z > obstacleActivationRadius)
             co_await NextFrame();
         for (const Ref<EnemyCarEngine>& e : enemies)
@@ -99,7 +93,7 @@ void ObstaclePatternManager::Lay(ObstaclePattern* pattern, Transform* levelTrans
     if (auto* info = levelTransform->gameObject()->GetComponent<ThemePieceInfo>())
         info->obstaclePattern = pattern;
     pattern->StartNow();
-    ++PatternStats::Get().patternsLaid;
+    if (SessionStats* stats = GameManager::Stats()) ++stats->patterns.patternsLaid;
 }
 
 void ObstaclePatternManager::GeneratePattern(Transform* levelTransform) {
@@ -127,7 +121,7 @@ void ObstaclePatternManager::GeneratePattern(Transform* levelTransform) {
         // Taking a pattern off a block that still carries it would leave that block's cars to be pulled
         // from under the hero when either block is retired.
         if (!p || !isFree(p)) {
-            ++PatternStats::Get().blocksLeftEmpty;
+            if (SessionStats* stats = GameManager::Stats()) ++stats->patterns.blocksLeftEmpty;
             return;
         }
         Lay(p, levelTransform);
@@ -199,7 +193,7 @@ void ObstaclePatternManager::GeneratePattern(Transform* levelTransform) {
     }
 
     if (!chosen || !isFree(chosen)) {
-        ++PatternStats::Get().blocksLeftEmpty;
+        if (SessionStats* stats = GameManager::Stats()) ++stats->patterns.blocksLeftEmpty;
         return;
     }
     Lay(chosen, levelTransform);

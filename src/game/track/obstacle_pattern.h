@@ -78,13 +78,4 @@ public:
     void Start() override;
 };
 
-/// What the patterns did since the counters were cleared, for the session report.
-struct PatternStats {
-    int patternsLaid = 0;
-    int blocksLeftEmpty = 0;  // the chosen pattern was still out on another block
-    int carsPlaced = 0;
-    int markersLeftEmpty = 0;  // the pool had no free car of the marker's template
-    static PatternStats& Get();
-};
-
 }  // namespace bexo

@@ -1,0 +1,83 @@
+// The counters of one session: coins and pickups collected, obstacle patterns laid, crashes, and how often
+// each of the game's events fired. GameManager owns one, so a second world starts again from zero.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace bexo {
+
+/// What the obstacle patterns did.
+struct PatternStats {
+    int patternsLaid = 0;
+    int blocksLeftEmpty = 0;  // the chosen pattern was still out on another block
+    int carsPlaced = 0;
+    int markersLeftEmpty = 0;  // the pool had no free car of the marker's template
+};
+
+struct SessionStats {
+    /// The game's events, in the order `eventsFired` counts them.
+    enum GameEvent : int {
+        kOnGameMenus,
+        kOnAboutToPlay,
+        kOnBossCall,
+        kOnGamePlaying,
+        kOnGameOut,
+        kOnGamePaused,
+        kOnGameResumed,
+        kOnBossCome,
+        kOnBossDie,
+        kOnReset,
+        kOnDifficultyChanged,
+        kOnAdReviveButtonPress,
+        kOnPowerActive,
+        kOnCursorLocationChenge,
+        kEventCount
+    };
+    static constexpr std::array<const char*, kEventCount> kEventNames = {
+        "OnGameMenus",         "OnAboutToPlay",
+        "OnBossCall",          "OnGamePlaying",
+        "OnGameOut",           "OnGamePaused",
+        "OnGameResumed",       "OnBossCome",
+        "OnBossDie",           "OnReset",
+        "OnDifficultyChanged", "OnAdReviveButtonPress",
+        "OnPowerActive",       "OnCursorLocationChenge"};
+
+    struct KindCount {
+        const char* kind = nullptr;
+        int count = 0;
+    };
+    static constexpr int kMaxKinds = 24;
+    /// Every pickup kind the game has; they hold the first slots so that counting one never allocates.
+    static constexpr std::array<const char*, 12> kKnownKinds = {
+        "SpeedBoost",       "SlowMotion",      "Magnetize",      "BagOfCredits",
+        "BonusCredits",     "TrafficClear",    "MissilePowerup", "GorillaMissilePowerup",
+        "CheekyRobotPower", "GiantRobotSmash", "FreeAFriend",    "Fuel"};
+
+    int64_t coinsCollected = 0;
+    /// Pickups collected by kind: the known kinds first, then kinds met on the road, up to kMaxKinds.
+    std::array<KindCount, kMaxKinds> collectedByKind = KnownKindsAtZero();
+    int kindCount = static_cast<int>(kKnownKinds.size());
+    PatternStats patterns;
+    int deathCountForRateUs = 0;  // crashes; the rate-us prompt waits for a few
+    std::array<uint64_t, kEventCount> eventsFired{};
+
+    /// Counts one pickup of `kind` (a string literal: the pointer is kept). `slot` caches the kind's
+    /// index for the caller; -1 until found. A kind beyond kMaxKinds is not counted.
+    void CountPickup(const char* kind, int& slot);
+    /// Pickups of that kind collected so far (0 for a kind never seen).
+    int Collected(std::string_view kind) const;
+    int CollectedTotal() const;
+
+private:
+    static constexpr std::array<KindCount, kMaxKinds> KnownKindsAtZero() {
+        std::array<KindCount, kMaxKinds> a{};
+        for (size_t i = 0; i < kKnownKinds.size(); ++i)
+            a[i].kind = kKnownKinds[i];
+        return a;
+    }
+};
+
+}  // namespace bexo
