@@ -28,7 +28,6 @@ UIHandler GameManager::OnAdReviveButtonPress;
 PowerUpHandler GameManager::OnPowerActive;
 CurSorEvent GameManager::OnCursorLocationChenge;
 
-GameManager* GameManager::instance = nullptr;
 float GameManager::deviceFPS = 60.0f;
 bool GameManager::isTikoEnabled = false;
 
@@ -77,7 +76,7 @@ MenuScreen* GameManager::GetScreen(std::string_view name) const {
 }
 
 void GameManager::Awake() {
-    instance = this;
+    Claim(this);
     // Keys first written in the middle of a run get their room now, so play never allocates for them.
     for (const char* key :
          {"RecordDistance", "ThisRaceGorillaCount", "DeadSkarnCountThisRace", "TotalCredits",
@@ -94,7 +93,7 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 
 void GameManager::Start() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 #include "game/core/game_state.h"
 #include "game/core/pools.h"
 
@@ -32,7 +33,7 @@ class TweenRef;
 }
 class DifficultyData;
 
-class GameManager : public Component {
+class GameManager : public Component, public SceneSingleton<GameManager> {
 public:
     // ---- events ------------------------------------------------------------------------------
     static StateHandler OnGameMenus;
@@ -50,7 +51,6 @@ public:
     static PowerUpHandler OnPowerActive;
     static CurSorEvent OnCursorLocationChenge;
 
-    static GameManager* instance;
     static float deviceFPS;
     static bool isTikoEnabled;
 

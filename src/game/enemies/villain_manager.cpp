@@ -4,8 +4,6 @@
 
 namespace bexo {
 
-VillainManager* VillainManager::instance = nullptr;
-IntroVillains* IntroVillains::instance = nullptr;
 int FriendSaveNotifier::pendingFriend = -1;
 
 void VillainManager::OnEnable() {

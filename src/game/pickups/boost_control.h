@@ -7,17 +7,15 @@
 #include <vector>
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 
 namespace bexo {
 
-class BoostControl : public Component {
+class BoostControl : public Component, public SceneSingleton<BoostControl> {
 public:
-    static BoostControl* instance;
     bool boostsShown = false;
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    void Awake() override { Claim(this); }
+    void OnDestroy() override { Release(this); }
     /// The boosts bought or won for the next run ("HEADSTART", "TYKO", "HELMET"); the hero takes them
     /// when play starts.
     std::vector<std::string> boost;

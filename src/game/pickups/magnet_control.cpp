@@ -2,7 +2,6 @@
 
 namespace bexo {
 
-MagnetControl* MagnetControl::instance = nullptr;
 bool MagnetControl::isTikoEnabled = false;
 
 }  // namespace bexo

@@ -3,21 +3,19 @@
 #pragma once
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 
 namespace bexo {
 
-class MagnetControl : public Component {
+class MagnetControl : public Component, public SceneSingleton<MagnetControl> {
 public:
-    static MagnetControl* instance;
     static bool isTikoEnabled;
 
     Ref<GameObject> tikoInstance;
     Ref<Transform> tikoFollow;
 
-    void OnEnable() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    void OnEnable() override { Claim(this); }
+    void OnDestroy() override { Release(this); }
 
     /// The companion out on the road, or null.
     static GameObject* TikoInstance() { return instance ? instance->tikoInstance.get() : nullptr; }

@@ -7,8 +7,6 @@
 
 namespace bexo {
 
-PowerupManager* PowerupManager::instance = nullptr;
-
 const AudioClipRef& Powerup::CollectedSfx() {
     if (!collectedSfx && !collectedSfxName.empty())
         if (SoundManager* sm = SoundManager::instance)
@@ -33,11 +31,11 @@ std::array<PowerupManager::KindCount, PowerupManager::kMaxKinds> PowerupManager:
 int PowerupManager::kindCount = static_cast<int>(PowerupManager::kKnownKinds.size());
 
 void PowerupManager::Awake() {
-    instance = this;
+    Claim(this);
 }
 
 void PowerupManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 
 void PowerupManager::Count(Powerup* p) {

@@ -6,14 +6,14 @@
 #include <string_view>
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 
 namespace bexo {
 
 class Powerup;
 
-class PowerupManager : public Component {
+class PowerupManager : public Component, public SceneSingleton<PowerupManager> {
 public:
-    static PowerupManager* instance;
     /// The timed powerup tracked now, or null.
     Ref<Powerup> activePowerup;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 #include "game/ui/simple_tween.h"
 
 namespace bexo {
@@ -18,9 +19,8 @@ class ParticleSystem;
 enum class MobileInputMode { Touch = 0, Accelerometer = 1, Press = 2, Drive = 3 };
 const char* MobileInputModeName(MobileInputMode m);
 
-class PlayerControl : public Component {
+class PlayerControl : public Component, public SceneSingleton<PlayerControl> {
 public:
-    static PlayerControl* instance;
     /// This build is the phone game; the steering smoothing follows the phone's value.
     static constexpr bool kMobilePlatform = true;
 

@@ -8,16 +8,13 @@
 
 namespace bexo {
 
-RestartMenu* RestartMenu::instance = nullptr;
-ReviveCoinCost* ReviveCoinCost::instance = nullptr;
-
 void RestartMenu::Awake() {
     MenuScreen::Awake();
-    instance = this;
+    Claim(this);
 }
 
 void RestartMenu::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 
 void RestartMenu::Show(float fade, TransitionDirection) {
