@@ -28,9 +28,6 @@ UIHandler GameManager::OnAdReviveButtonPress;
 PowerUpHandler GameManager::OnPowerActive;
 CurSorEvent GameManager::OnCursorLocationChenge;
 
-float GameManager::deviceFPS = 60.0f;
-bool GameManager::isTikoEnabled = false;
-
 const char* GameStateName(GameState s) {
     switch (s) {
         case GameState::InMenus:

@@ -3,7 +3,6 @@
 #include "engine/storage/settings_store.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/game_manager.h"
-#include "game/core/persistent.h"
 #include "game/enemies/villain_manager.h"
 #include "game/pickups/boost_control.h"
 #include "game/pickups/powerup_manager.h"
@@ -32,7 +31,6 @@ void GameManager::GameOut() {
     isPowersActive = false;
     justLaunch = 1;
     state = GameState::Dead;
-    Persistent::deathCountForRateUs += 1;
     ++runsEnded;  // until a revive continues it
     if (HUD::instance) HUD::instance->Hide();
     SoundManager::PauseMusic(0.2f);

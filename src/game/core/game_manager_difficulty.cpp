@@ -2,15 +2,12 @@
 // when the boss phase begins.
 #include "engine/storage/settings_store.h"
 #include "game/core/game_manager.h"
-#include "game/core/persistent.h"
 #include "game/enemies/villain_manager.h"
 #include "game/track/difficulty_data.h"
 #include "game/track/level_manager.h"
 #include "game/ui/hud.h"
 
 namespace bexo {
-
-int Persistent::deathCountForRateUs = 0;
 
 void GameManager::RefreshPlayerID() {
     std::string name = PlayerPrefs::GetString("ActiveBexoName", "");

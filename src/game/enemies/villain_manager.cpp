@@ -4,8 +4,6 @@
 
 namespace bexo {
 
-int FriendSaveNotifier::pendingFriend = -1;
-
 void VillainManager::OnEnable() {
     GameManager::OnBossDie += {this, &VillainManager::OnBossDie};
 }

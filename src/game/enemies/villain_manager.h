@@ -26,18 +26,14 @@ private:
     void OnBossDie() { ++currentVillain; }
 };
 
-/// Tells the player which caged friend waits ahead.
-struct FriendSaveNotifier {
-    static int pendingFriend;
-    static void SaveMeBexo(int friendIndex) { pendingFriend = friendIndex; }
-};
-
-/// The introduction before a run: the villain appears, and four seconds later the run's start begins.
+/// The pause between the Play button and the run: the menus close, and four seconds later the start
+/// chain begins (GameManager::OnStartGame1). No villain is shown in it.
 class IntroVillains : public Component, public SceneSingleton<IntroVillains> {
 public:
     void Awake() override { Claim(this); }
     void OnDestroy() override { Release(this); }
     void VillainCome();
+    /// Calls off a start chain still waiting to begin.
     void HideVillain() { CancelInvoke(); }
 
 private:

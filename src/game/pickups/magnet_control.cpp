@@ -1,7 +1,3 @@
 #include "game/pickups/magnet_control.h"
 
-namespace bexo {
-
-bool MagnetControl::isTikoEnabled = false;
-
-}  // namespace bexo
+namespace bexo {}  // namespace bexo

@@ -1,5 +1,6 @@
 // The companion's side that pickups read: where he is while he rides beside the hero, so pickups fly
-// to him instead. The companion's coming and going is managed elsewhere and fills these in.
+// to him instead. Nothing in the game sends a companion out yet, so outside tests both stay empty and
+// pickups fly to the hero.
 #pragma once
 
 #include "engine/scene/scene.h"
@@ -9,8 +10,6 @@ namespace bexo {
 
 class MagnetControl : public Component, public SceneSingleton<MagnetControl> {
 public:
-    static bool isTikoEnabled;
-
     Ref<GameObject> tikoInstance;
     Ref<Transform> tikoFollow;
 
