@@ -2,6 +2,8 @@
 #include <string>
 
 #include "engine/audio/audio.h"
+#include "engine/render/components.h"
+#include "game/track/placement.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
 #include "game_fixture.h"
@@ -190,6 +192,9 @@ TEST_F(SessionTest, BossComesOnTheTickOnceTheVillainDistanceIsPassed) {
     StartRun();
     hero().isCheating = true;  // traffic must not end the run before the cave
     Fired boss(GameManager::OnBossCome);
+    ASSERT_TRUE(RenderSettings::active());
+    const Color roadFog = RenderSettings::active()->fogColor;
+    ASSERT_NE(roadFog, FogColorBossTunnel::kTunnelFog);
     level().totalDistance = 5000.0f;
     Seconds(10.5);
     EXPECT_EQ(boss(), 1u);
@@ -197,5 +202,25 @@ TEST_F(SessionTest, BossComesOnTheTickOnceTheVillainDistanceIsPassed) {
     EXPECT_NE(level().bossLevel, BossLevel::NONE);
     Seconds(20);
     EXPECT_EQ(level().bossLevel, BossLevel::CAVE_BOSS) << "the bridge and the cave entrance were built";
-    EXPECT_GT(level().lastSectionBeforeBoss, 0) << "the road returns to its section after the boss";
+    EXPECT_EQ(RenderSettings::active()->fogColor, FogColorBossTunnel::kTunnelFog) << "the cave's own fog";
+    const int roadSection = level().lastSectionBeforeBoss;
+    ASSERT_GT(roadSection, 0) << "the section the road left for the bridge is kept";
+
+    gm().BossDied();
+    EXPECT_EQ(level().bossLevel, BossLevel::NONE);
+    EXPECT_EQ(level().currentSection, roadSection) << "the road returns to its section after the boss";
+    EXPECT_EQ(level().lastSectionBeforeBoss, 0);
+    EXPECT_EQ(RenderSettings::active()->fogColor, roadFog) << "and to the road's fog";
+}
+
+TEST_F(SessionTest, ACrashInTheBossTunnelGivesTheRoadItsFogBack) {
+    StartRun();
+    const Color roadFog = RenderSettings::active()->fogColor;
+    FogColorBossTunnel::ChangeToTunnelColor();
+    FogColorBossTunnel::ChangeToTunnelColor();  // the cave entrance built twice keeps the road's colour
+    ASSERT_TRUE(FogColorBossTunnel::InTunnel());
+    ASSERT_EQ(RenderSettings::active()->fogColor, FogColorBossTunnel::kTunnelFog);
+    hero().Crash();
+    EXPECT_FALSE(FogColorBossTunnel::InTunnel());
+    EXPECT_EQ(RenderSettings::active()->fogColor, roadFog);
 }
