@@ -1,4 +1,6 @@
-// The run boosts offered before and during a run; their buttons show at the start and on pause.
+// The run boosts bought or won for the next run, which the hero takes when play starts. `boostsShown`
+// marks when the game would offer more (a restart's first 3.5 s, the pause screen); no screen shows
+// an offer yet.
 #pragma once
 
 #include <algorithm>
