@@ -208,6 +208,15 @@ TEST_F(CollisionsTest, BoughtBoostsAreTakenWhenPlayStartsAndHeadStartStandsInFor
     EXPECT_TRUE(hero().isInvincible);
 }
 
+TEST_F(CollisionsTest, TheCompanionBoostIsCountedAndHoldsBackNoPowerups) {
+    BoostControl::instance->boost = {"TYKO"};
+    StartRun();
+    Seconds(6.0);  // well past the 4 s that bought boosts wait for
+    EXPECT_TRUE(BoostControl::instance->boost.empty());
+    EXPECT_EQ(PlayerPrefs::GetInt("tykoCount"), 1);
+    EXPECT_FALSE(gm().isPowersActive) << "no companion rides out, so the road's powerups keep coming";
+}
+
 TEST_F(CollisionsTest, ShotsEndTheRunWithTheirOwnHeadlineAndNoHomeButton) {
     GameObject* home = world->CreateObject("ButtonHome");
     hero().homeButton = home;

@@ -3,7 +3,9 @@
 
 #include "content/main_scene.h"
 #include "engine/audio/audio.h"
+#include "engine/render/components.h"
 #include "engine/ui/selectable.h"
+#include "game/track/placement.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
 #include "game_fixture.h"
@@ -233,7 +235,6 @@ TEST_F(SessionTest, EachWorldCountsItsOwnSession) {
     Seconds(1.5);
     const SessionStats first = gm().stats;
     ASSERT_GT(first.patterns.patternsLaid, 0);
-    ASSERT_EQ(first.deathCountForRateUs, 1);
     ASSERT_EQ(first.eventsFired[SessionStats::kOnGamePlaying], 1u);
     ASSERT_EQ(first.eventsFired[SessionStats::kOnGameOut], 1u);
 
@@ -247,7 +248,6 @@ TEST_F(SessionTest, EachWorldCountsItsOwnSession) {
     EXPECT_EQ(second.CollectedTotal(), 0);
     EXPECT_EQ(second.patterns.patternsLaid, 0);
     EXPECT_EQ(second.patterns.carsPlaced, 0);
-    EXPECT_EQ(second.deathCountForRateUs, 0);
     for (int e = 0; e < SessionStats::kEventCount; ++e) {
         const uint64_t expected = e == SessionStats::kOnGameMenus ? 1u : 0u;  // only the new home screen
         EXPECT_EQ(second.eventsFired[static_cast<size_t>(e)], expected)
@@ -258,7 +258,7 @@ TEST_F(SessionTest, EachWorldCountsItsOwnSession) {
     hero().isCheating = true;  // rides through the traffic: the crash comes when the test says
     Seconds(20);
     hero().Crash();
-    EXPECT_EQ(gm().stats.deathCountForRateUs, 1);
+    EXPECT_EQ(gm().stats.eventsFired[SessionStats::kOnGameOut], 1u);
     EXPECT_EQ(gm().stats.eventsFired[SessionStats::kOnGamePlaying], 1u);
     EXPECT_GT(gm().stats.patterns.patternsLaid, 0);
     EXPECT_LE(gm().stats.patterns.patternsLaid, first.patterns.patternsLaid + first.patterns.patternsLaid / 2)
@@ -283,6 +283,9 @@ TEST_F(SessionTest, BossComesOnTheTickOnceTheVillainDistanceIsPassed) {
     StartRun();
     hero().isCheating = true;  // traffic must not end the run before the cave
     Fired boss(GameManager::OnBossCome);
+    ASSERT_TRUE(RenderSettings::active());
+    const Color roadFog = RenderSettings::active()->fogColor;
+    ASSERT_NE(roadFog, FogColorBossTunnel::kTunnelFog);
     level().totalDistance = 5000.0f;
     Seconds(10.5);
     EXPECT_EQ(boss(), 1u);
@@ -290,5 +293,25 @@ TEST_F(SessionTest, BossComesOnTheTickOnceTheVillainDistanceIsPassed) {
     EXPECT_NE(level().bossLevel, BossLevel::NONE);
     Seconds(20);
     EXPECT_EQ(level().bossLevel, BossLevel::CAVE_BOSS) << "the bridge and the cave entrance were built";
-    EXPECT_GT(level().lastSectionBeforeBoss, 0) << "the road returns to its section after the boss";
+    EXPECT_EQ(RenderSettings::active()->fogColor, FogColorBossTunnel::kTunnelFog) << "the cave's own fog";
+    const int roadSection = level().lastSectionBeforeBoss;
+    ASSERT_GT(roadSection, 0) << "the section the road left for the bridge is kept";
+
+    gm().BossDied();
+    EXPECT_EQ(level().bossLevel, BossLevel::NONE);
+    EXPECT_EQ(level().currentSection, roadSection) << "the road returns to its section after the boss";
+    EXPECT_EQ(level().lastSectionBeforeBoss, 0);
+    EXPECT_EQ(RenderSettings::active()->fogColor, roadFog) << "and to the road's fog";
+}
+
+TEST_F(SessionTest, ACrashInTheBossTunnelGivesTheRoadItsFogBack) {
+    StartRun();
+    const Color roadFog = RenderSettings::active()->fogColor;
+    FogColorBossTunnel::ChangeToTunnelColor();
+    FogColorBossTunnel::ChangeToTunnelColor();  // the cave entrance built twice keeps the road's colour
+    ASSERT_TRUE(FogColorBossTunnel::InTunnel());
+    ASSERT_EQ(RenderSettings::active()->fogColor, FogColorBossTunnel::kTunnelFog);
+    hero().Crash();
+    EXPECT_FALSE(FogColorBossTunnel::InTunnel());
+    EXPECT_EQ(RenderSettings::active()->fogColor, roadFog);
 }

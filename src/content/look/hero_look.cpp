@@ -47,7 +47,7 @@ GameObject* BuildAtmosphere(Theme theme) {
     World* w = World::current();
     GameObject* atmo = w->CreateObject("Atmosphere");
     auto* rs = atmo->AddComponent<RenderSettings>();
-    // A sky of its own, so that changing it (the boss tunnel does) never touches another world's.
+    // A sky of its own, so that changing its colours never touches another world's.
     rs->skybox = std::make_shared<Material>("Sky");
     rs->fogMode = FogMode::Linear;
     atmo->AddComponent<WorldBend>();

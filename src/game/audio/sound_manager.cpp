@@ -9,8 +9,6 @@
 
 namespace bexo {
 
-SoundManager* SoundManager::soundMan = nullptr;
-
 namespace {
 
 bool MainMenuIsCurrent() {
@@ -30,8 +28,7 @@ double RealNow() {
 
 void SoundManager::Awake() {
     active_ = false;  // a copy of the manager is a later one too
-    if (soundMan && soundMan != this) return;
-    soundMan = this;
+    if (!ClaimIfFree(this)) return;
     active_ = true;
     sfxAudio = gameObject()->AddComponent<AudioSource>();
     musicAudio = gameObject()->AddComponent<AudioSource>();
@@ -61,7 +58,7 @@ void SoundManager::OnDisable() {
 }
 
 void SoundManager::OnDestroy() {
-    if (soundMan == this) soundMan = nullptr;
+    Release(this);
 }
 
 // ---- lookup and channels -------------------------------------------------------------------------------
@@ -90,40 +87,38 @@ void SoundManager::PlayOn(AudioSource* channel, const AudioClipRef& clip) {
     channel->Play();
 }
 
+void SoundManager::PlayNamed(Channel channel, std::string_view name) {
+    if (!soundMan) return;
+    if (const AudioClipRef* c = Lookup(soundMan->sounds, name)) PlayOn(soundMan->*channel, *c);
+}
+
+void SoundManager::PlayClip(Channel channel, const AudioClipRef& clip) {
+    if (soundMan) PlayOn(soundMan->*channel, clip);
+}
+
 void SoundManager::PlaySfx(std::string_view sfxName) {
-    if (!soundMan) return;
-    if (const AudioClipRef* c = Lookup(soundMan->sounds, sfxName)) PlayOn(soundMan->sfxAudio, *c);
+    PlayNamed(&SoundManager::sfxAudio, sfxName);
 }
-
 void SoundManager::PlaySfx(const AudioClipRef& clip) {
-    if (soundMan) PlayOn(soundMan->sfxAudio, clip);
+    PlayClip(&SoundManager::sfxAudio, clip);
 }
-
 void SoundManager::PlayDialogue(std::string_view dialogueName) {
-    if (!soundMan) return;
-    if (const AudioClipRef* c = Lookup(soundMan->sounds, dialogueName)) PlayOn(soundMan->dialogueAudio, *c);
+    PlayNamed(&SoundManager::dialogueAudio, dialogueName);
 }
-
 void SoundManager::StopDialogue() {
     if (soundMan && soundMan->dialogueAudio) soundMan->dialogueAudio->Stop();
 }
-
 void SoundManager::PlayPowerUpFx(const AudioClipRef& clip) {
-    if (soundMan) PlayOn(soundMan->powerUpFxAudio, clip);
+    PlayClip(&SoundManager::powerUpFxAudio, clip);
 }
-
 void SoundManager::PlayPowerUpFx(std::string_view name) {
-    if (!soundMan) return;
-    if (const AudioClipRef* c = Lookup(soundMan->sounds, name)) PlayOn(soundMan->powerUpFxAudio, *c);
+    PlayNamed(&SoundManager::powerUpFxAudio, name);
 }
-
 void SoundManager::PlayJumpFx(const AudioClipRef& clip) {
-    if (soundMan) PlayOn(soundMan->jumpFxAudio, clip);
+    PlayClip(&SoundManager::jumpFxAudio, clip);
 }
-
 void SoundManager::PlayJumpFx(std::string_view name) {
-    if (!soundMan) return;
-    if (const AudioClipRef* c = Lookup(soundMan->sounds, name)) PlayOn(soundMan->jumpFxAudio, *c);
+    PlayNamed(&SoundManager::jumpFxAudio, name);
 }
 
 // ---- music -----------------------------------------------------------------------------------------------
@@ -206,8 +201,7 @@ Routine SoundManager::FadeOut(float duration, float from) {
     }
 }
 
-// ---- pause and resume
-// --------------------------------------------------------------------------------------
+// ---- pause and resume -------------------------------------------------------------------------------
 
 void SoundManager::PauseSound() {
     if (MainMenuIsCurrent()) return;

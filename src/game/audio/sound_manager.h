@@ -10,14 +10,14 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 
 namespace bexo {
 
-class SoundManager : public Component {
+class SoundManager : public Component, public SceneSingleton<SoundManager> {
 public:
     /// The first manager that wakes; any later one does nothing at all.
-    static SoundManager* soundMan;
-    static inline SoundManager*& instance = soundMan;
+    static inline SoundManager*& soundMan = SceneSingleton<SoundManager>::instance;
 
     /// Effects and spoken lines, and music tracks, looked up by clip name (set by content).
     std::vector<AudioClipRef> sounds;
@@ -73,6 +73,10 @@ public:
 private:
     static const AudioClipRef* Lookup(const std::vector<AudioClipRef>& list, std::string_view name);
     static void PlayOn(AudioSource* channel, const AudioClipRef& clip);
+    using Channel = Ref<AudioSource> SoundManager::*;
+    /// The manager's clip called `name` from `sounds`, on that channel of the manager.
+    static void PlayNamed(Channel channel, std::string_view name);
+    static void PlayClip(Channel channel, const AudioClipRef& clip);
     void StopFade();
     void CancelDelayedSound();
     Routine FadeIn(float duration, float target);

@@ -31,10 +31,6 @@ UIHandler GameManager::OnAdReviveButtonPress;
 PowerUpHandler GameManager::OnPowerActive;
 CurSorEvent GameManager::OnCursorLocationChenge;
 
-GameManager* GameManager::instance = nullptr;
-float GameManager::deviceFPS = 60.0f;
-bool GameManager::isTikoEnabled = false;
-
 const char* GameStateName(GameState s) {
     switch (s) {
         case GameState::InMenus:
@@ -80,7 +76,7 @@ MenuScreen* GameManager::GetScreen(std::string_view name) const {
 }
 
 void GameManager::Awake() {
-    instance = this;
+    Claim(this);
     // Keys first written in the middle of a run get their room now, so play never allocates for them.
     for (const char* key :
          {"RecordDistance", "ThisRaceGorillaCount", "DeadSkarnCountThisRace", "TotalCredits",
@@ -131,7 +127,7 @@ void GameManager::OnDisable() {
 }
 
 void GameManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 
 void GameManager::Start() {

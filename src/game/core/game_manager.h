@@ -1,9 +1,15 @@
 // The single session object: the game's state, the events every subsystem listens to, and the life of a
 // run from the home screen through the start chain, pause, boss, crash, revive, restart and home.
 //
-// One class in several source files, one per concern: game_manager.cpp (wake, start, frame, record check),
-// game_manager_flow.cpp (start chain, pause, countdown), game_manager_death.cpp (crash, revive, restart,
-// home), game_manager_difficulty.cpp (the difficulty schedule and the boss check).
+// One class in eight source files, one per concern:
+//   game_manager.cpp             wake, start, the frame and the record check
+//   game_manager_flow.cpp        the start chain, pause and resume, the countdown, messages
+//   game_manager_death.cpp       crash, the revive offer, restart and home
+//   game_manager_rewards.cpp     credits, banking, records and friends rescued
+//   game_manager_difficulty.cpp  the difficulty schedule and the boss check
+//   game_manager_speedup.cpp     the giant robot's ride and the reset of protection before a boss
+//   game_manager_pools.cpp       the pools: finding, taking and returning pooled objects
+//   game_manager_device.cpp      the back key and window focus
 #pragma once
 
 #include <memory>
@@ -11,6 +17,7 @@
 #include <vector>
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 #include "game/core/game_state.h"
 #include "game/core/pools.h"
 #include "game/core/session_stats.h"
@@ -33,7 +40,7 @@ class TweenRef;
 }
 class DifficultyData;
 
-class GameManager : public Component {
+class GameManager : public Component, public SceneSingleton<GameManager> {
 public:
     // ---- events ------------------------------------------------------------------------------
     static StateHandler OnGameMenus;
@@ -50,10 +57,6 @@ public:
     static UIHandler OnAdReviveButtonPress;
     static PowerUpHandler OnPowerActive;
     static CurSorEvent OnCursorLocationChenge;
-
-    static GameManager* instance;
-    static float deviceFPS;
-    static bool isTikoEnabled;
 
     // ---- state machine -------------------------------------------------------------------------
     GameState state = GameState::InMenus;
@@ -80,7 +83,10 @@ public:
     // ---- run counters and rewards (game_manager_rewards.cpp) ----------------------------------------
     float creditMultiplier = 1.0f;
     int creditsThisRace = 0;
-    int collectedVorkan = 0, collectedTiko = 0, collectedBoost = 0, dodgeCount = 0;
+    int collectedVorkan = 0, dodgeCount = 0;
+    // Companion and speed-boost uses this run; the missions' "Tyko" and "Boost" checks read them, and
+    // nothing counts them yet (no companion or speed boost is given out today).
+    int collectedTiko = 0, collectedBoost = 0;
     int pelloRescuedThisRace = 0, niloRescuedThisRace = 0, zunaRescuedThisRace = 0;
     Ref<GameObject> celebration;
     Ref<Animator> animFriendRescued;
@@ -256,10 +262,7 @@ public:
 
     // ---- device duties (game_manager_device.cpp) ------------------------------------------------------
     float cacheTimeScale = 1.0f;
-    float fpsTimeLeft = 0.0f, fpsAccum = 0.0f;
-    int fpsFrames = 0;
     void DeviceDuties();
-    void MeasureFrameRate();
     void BackKey();
     void OnApplicationFocus(bool focused);
 

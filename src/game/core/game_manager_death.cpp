@@ -31,7 +31,6 @@ void GameManager::GameOut() {
     isPowersActive = false;
     justLaunch = 1;
     state = GameState::Dead;
-    stats.deathCountForRateUs += 1;
     ++runsEnded;  // until a revive continues it
     if (HUD::instance) HUD::instance->Hide();
     SoundManager::PauseMusic(0.2f);

@@ -1,24 +1,10 @@
-// What the session answers to the device rather than the run: the back key, focus and the frame-rate meter.
+// What the session answers to the device rather than the run: the back key and window focus.
 #include "engine/input/input.h"
 #include "game/core/game_manager.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
 
 namespace bexo {
-
-void GameManager::MeasureFrameRate() {
-    float dt = Time::unscaledDeltaTime();
-    if (dt <= 0.0f) return;
-    fpsTimeLeft -= dt;
-    fpsAccum += Time::timeScale() / dt;
-    fpsFrames += 1;
-    if (fpsTimeLeft <= 0.0f) {
-        deviceFPS = fpsAccum / static_cast<float>(fpsFrames);
-        fpsTimeLeft = 0.5f;
-        fpsAccum = 0.0f;
-        fpsFrames = 0;
-    }
-}
 
 void GameManager::BackKey() {
     switch (state) {
@@ -71,7 +57,6 @@ void GameManager::OnApplicationFocus(bool focused) {
 }
 
 void GameManager::DeviceDuties() {
-    MeasureFrameRate();
     if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::JoystickButton1)) BackKey();
     if (int focus = World::current()->input.focusChange(); focus >= 0) OnApplicationFocus(focus == 1);
 }

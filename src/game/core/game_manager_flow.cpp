@@ -7,7 +7,6 @@
 #include "engine/ui/canvas_group.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/game_manager.h"
-#include "game/enemies/villain_manager.h"
 #include "game/pickups/boost_control.h"
 #include "game/player/player_control.h"
 #include "game/track/level_manager.h"
@@ -111,7 +110,6 @@ void GameManager::OnStartGame5() {
         PlayerPrefs::SetInt("DeadSkarnCountThisRace", 0);
         if (HUD* h = Hud()) h->ShowFast();
     }
-    FriendSaveNotifier::SaveMeBexo(-1);
     Invoke(&GameManager::OnStartGameReady, 0.5f);
 }
 

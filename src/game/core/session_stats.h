@@ -61,7 +61,6 @@ struct SessionStats {
     std::array<KindCount, kMaxKinds> collectedByKind = KnownKindsAtZero();
     int kindCount = static_cast<int>(kKnownKinds.size());
     PatternStats patterns;
-    int deathCountForRateUs = 0;  // crashes; the rate-us prompt waits for a few
     std::array<uint64_t, kEventCount> eventsFired{};
 
     /// Counts one pickup of `kind` (a string literal: the pointer is kept). `slot` caches the kind's

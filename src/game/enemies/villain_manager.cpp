@@ -4,10 +4,6 @@
 
 namespace bexo {
 
-VillainManager* VillainManager::instance = nullptr;
-IntroVillains* IntroVillains::instance = nullptr;
-int FriendSaveNotifier::pendingFriend = -1;
-
 void VillainManager::OnEnable() {
     GameManager::OnBossDie += {this, &VillainManager::OnBossDie};
 }

@@ -4,19 +4,17 @@
 #include <vector>
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 
 namespace bexo {
 
-class VillainManager : public Component {
+class VillainManager : public Component, public SceneSingleton<VillainManager> {
 public:
-    static VillainManager* instance;
     std::vector<float> villainDistances{600.0f, 1500.0f, 2700.0f, 4200.0f};
     int currentVillain = 0;
 
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    void Awake() override { Claim(this); }
+    void OnDestroy() override { Release(this); }
     void OnEnable() override;
     void OnDisable() override;
     /// The distance at which the boss of this run arrives; 0 when none is left.
@@ -28,21 +26,14 @@ private:
     void OnBossDie() { ++currentVillain; }
 };
 
-/// Tells the player which caged friend waits ahead.
-struct FriendSaveNotifier {
-    static int pendingFriend;
-    static void SaveMeBexo(int friendIndex) { pendingFriend = friendIndex; }
-};
-
-/// The introduction before a run: the villain appears, and four seconds later the run's start begins.
-class IntroVillains : public Component {
+/// The pause between the Play button and the run: the menus close, and four seconds later the start
+/// chain begins (GameManager::OnStartGame1). No villain is shown in it.
+class IntroVillains : public Component, public SceneSingleton<IntroVillains> {
 public:
-    static IntroVillains* instance;
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    void Awake() override { Claim(this); }
+    void OnDestroy() override { Release(this); }
     void VillainCome();
+    /// Calls off a start chain still waiting to begin.
     void HideVillain() { CancelInvoke(); }
 
 private:

@@ -1,4 +1,6 @@
-// The run boosts offered before and during a run; their buttons show at the start and on pause.
+// The run boosts bought or won for the next run, which the hero takes when play starts. `boostsShown`
+// marks when the game would offer more (a restart's first 3.5 s, the pause screen); no screen shows
+// an offer yet.
 #pragma once
 
 #include <algorithm>
@@ -7,17 +9,15 @@
 #include <vector>
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 
 namespace bexo {
 
-class BoostControl : public Component {
+class BoostControl : public Component, public SceneSingleton<BoostControl> {
 public:
-    static BoostControl* instance;
     bool boostsShown = false;
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    void Awake() override { Claim(this); }
+    void OnDestroy() override { Release(this); }
     /// The boosts bought or won for the next run ("HEADSTART", "TYKO", "HELMET"); the hero takes them
     /// when play starts.
     std::vector<std::string> boost;

@@ -1,8 +1,3 @@
 #include "game/pickups/magnet_control.h"
 
-namespace bexo {
-
-MagnetControl* MagnetControl::instance = nullptr;
-bool MagnetControl::isTikoEnabled = false;
-
-}  // namespace bexo
+namespace bexo {}  // namespace bexo

@@ -1,23 +1,20 @@
 // The companion's side that pickups read: where he is while he rides beside the hero, so pickups fly
-// to him instead. The companion's coming and going is managed elsewhere and fills these in.
+// to him instead. Nothing in the game sends a companion out yet, so outside tests both stay empty and
+// pickups fly to the hero.
 #pragma once
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 
 namespace bexo {
 
-class MagnetControl : public Component {
+class MagnetControl : public Component, public SceneSingleton<MagnetControl> {
 public:
-    static MagnetControl* instance;
-    static bool isTikoEnabled;
-
     Ref<GameObject> tikoInstance;
     Ref<Transform> tikoFollow;
 
-    void OnEnable() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    void OnEnable() override { Claim(this); }
+    void OnDestroy() override { Release(this); }
 
     /// The companion out on the road, or null.
     static GameObject* TikoInstance() { return instance ? instance->tikoInstance.get() : nullptr; }

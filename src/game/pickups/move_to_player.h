@@ -30,8 +30,7 @@ public:
     void Start() override;
     void Update() override;
 
-    /// Starts the fly-in: called when the hero's pickup trigger, the companion's magnet or a giant ally
-    /// touches the pickup.
+    /// Starts the fly-in: called when the hero's trigger touches the pickup.
     void ComeToPapa();
 
 private:

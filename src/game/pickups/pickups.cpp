@@ -1,5 +1,3 @@
 #include "game/pickups/boost_control.h"
 
-namespace bexo {
-BoostControl* BoostControl::instance = nullptr;
-}  // namespace bexo
+namespace bexo {}  // namespace bexo

@@ -1,5 +1,6 @@
 // The contract of every pickup effect: applied when its pickup reaches the hero, cancelled when the run
-// ends or another power takes over.
+// ends. A newer timed powerup takes the active one's place without cancelling it: the earlier one runs out
+// on its own timer.
 #pragma once
 
 #include <string>

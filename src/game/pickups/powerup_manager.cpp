@@ -6,8 +6,6 @@
 
 namespace bexo {
 
-PowerupManager* PowerupManager::instance = nullptr;
-
 const AudioClipRef& Powerup::CollectedSfx() {
     if (!collectedSfx && !collectedSfxName.empty())
         if (SoundManager* sm = SoundManager::instance)
@@ -20,11 +18,11 @@ const AudioClipRef& Powerup::CollectedSfx() {
 }
 
 void PowerupManager::Awake() {
-    instance = this;
+    Claim(this);
 }
 
 void PowerupManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 
 void PowerupManager::Count(Powerup* p) {

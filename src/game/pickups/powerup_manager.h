@@ -3,14 +3,14 @@
 #pragma once
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 
 namespace bexo {
 
 class Powerup;
 
-class PowerupManager : public Component {
+class PowerupManager : public Component, public SceneSingleton<PowerupManager> {
 public:
-    static PowerupManager* instance;
     /// The timed powerup tracked now, or null.
     Ref<Powerup> activePowerup;
 

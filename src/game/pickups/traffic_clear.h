@@ -1,4 +1,5 @@
-// The traffic-clear powerup: a bonus, a banner, and Vorkan summoned from the pool to smash the traffic.
+// The traffic-clear powerup: a credit bonus, a banner, and Vorkan summoned from the pool to stand by the
+// road for the power's time; while he is out no other power is laid or taken. The cars stay.
 #pragma once
 
 #include <string>

@@ -5,10 +5,8 @@
 
 namespace bexo {
 
-VorkanControl* VorkanControl::instance = nullptr;
-
 void VorkanControl::OnEnable() {
-    instance = this;
+    Claim(this);
     StopCoroutine(goVorkan_);
     goVorkan_ = StartCoroutine(GoVorkan());
     if (GameManager* gm = GameManager::instance) {
@@ -23,7 +21,7 @@ void VorkanControl::OnDisable() {
 }
 
 void VorkanControl::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 
 Routine VorkanControl::GoVorkan() {
@@ -55,7 +53,7 @@ void VorkanControl::GoVorkanGo() {
 void VorkanControl::ResetAndPoolVorkan() {
     if (Animator* a = anim.get()) a->Play("Base Layer.New State");
     GameManager::ResetObject(gameObject(), ObjectType::POWERUP);
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 
 }  // namespace bexo

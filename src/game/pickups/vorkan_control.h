@@ -3,15 +3,14 @@
 #pragma once
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 
 namespace bexo {
 
 class Animator;
 
-class VorkanControl : public Component {
+class VorkanControl : public Component, public SceneSingleton<VorkanControl> {
 public:
-    static VorkanControl* instance;
-
     Ref<Animator> anim;
     float stayDuration = 10.0f;
     float destructionDelay = 3.0f;

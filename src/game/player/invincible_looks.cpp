@@ -7,15 +7,13 @@
 
 namespace bexo {
 
-InvincibleLooks* InvincibleLooks::instance = nullptr;
-
 void InvincibleLooks::Awake() {
-    instance = this;
+    Claim(this);
     Collect();
 }
 
 void InvincibleLooks::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 
 void InvincibleLooks::OnDisable() {

@@ -6,16 +6,15 @@
 #include <vector>
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 
 namespace bexo {
 
 class Material;
 class MeshRenderer;
 
-class InvincibleLooks : public Component {
+class InvincibleLooks : public Component, public SceneSingleton<InvincibleLooks> {
 public:
-    static InvincibleLooks* instance;
-
     struct MaterialData {
         Ref<MeshRenderer> renderer;
         std::shared_ptr<Material> initialMaterial;

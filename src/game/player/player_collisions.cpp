@@ -201,10 +201,6 @@ void PlayerControl::HideHelmet() {
     if (GameObject* h = hat.get()) h->SetActive(true);
 }
 
-void PlayerControl::removeTiko() {
-    SetPowersActive(false);
-}
-
 // ---- boosts at the start of a run ---------------------------------------------------------------
 
 void PlayerControl::ApplyBoosts() {
@@ -226,8 +222,6 @@ void PlayerControl::StartHeadStart() {
 }
 
 void PlayerControl::StartCompanion() {
-    StopCoroutine(tikoEnum);
-    tikoEnum = StartCoroutine(TikoRoutine());
     CountUse("tykoCount");
 }
 
@@ -268,12 +262,6 @@ void PlayerControl::HeadStartSpeedBack() {
                                          },
                                          1.0f, kHeadStartRamp)
                      .Delay(kHeadStartHold);
-}
-
-Routine PlayerControl::TikoRoutine() {
-    co_await WaitForSeconds(kBoostDelay);
-    tikoEnum = {};
-    SetPowersActive(true);
 }
 
 Routine PlayerControl::HelmetRoutine() {

@@ -9,8 +9,6 @@
 
 namespace bexo {
 
-PlayerControl* PlayerControl::instance = nullptr;
-
 const char* MobileInputModeName(MobileInputMode m) {
     switch (m) {
         case MobileInputMode::Touch:
@@ -26,7 +24,7 @@ const char* MobileInputModeName(MobileInputMode m) {
 }
 
 void PlayerControl::Awake() {
-    instance = this;
+    Claim(this);
     initPosition = transform()->position();
     World::NameToLayer("PowerupLYR");
     World::NameToLayer("ThemeLYR");
@@ -42,7 +40,7 @@ void PlayerControl::FindAnimator() {
 }
 
 void PlayerControl::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 
 void PlayerControl::OnEnable() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 #include "game/ui/simple_tween.h"
 
 namespace bexo {
@@ -18,9 +19,8 @@ class ParticleSystem;
 enum class MobileInputMode { Touch = 0, Accelerometer = 1, Press = 2, Drive = 3 };
 const char* MobileInputModeName(MobileInputMode m);
 
-class PlayerControl : public Component {
+class PlayerControl : public Component, public SceneSingleton<PlayerControl> {
 public:
-    static PlayerControl* instance;
     /// This build is the phone game; the steering smoothing follows the phone's value.
     static constexpr bool kMobilePlatform = true;
 
@@ -95,7 +95,7 @@ public:
     void SetPlayerHalfWidth(float w) { playerHalfWidth = w; }
 
     // ---- contacts, crash and protection (player_collisions.cpp) ---------------------------------------
-    /// Obstacle hits are ignored (villains and traffic read it too).
+    /// Obstacle hits are ignored.
     bool isInvincible = false;
     /// The next run start grants 3 s of invincibility; set while a countdown brings a run back.
     bool initialInvincibility = false;
@@ -126,7 +126,7 @@ public:
     Ref<Collider> hitBox;
     /// Speed tween of the head start; any new one replaces it.
     SimpleTween::TweenRef speedTween;
-    RoutineHandle invincibleEnum, headStartEnum, tikoEnum, helmetEnum, protectAfterCountdown;
+    RoutineHandle invincibleEnum, headStartEnum, helmetEnum, protectAfterCountdown;
 
     int CrashCount() const { return crashCount; }
     bool WillCountCrash() const { return willCountCrash; }
@@ -140,7 +140,8 @@ public:
     void ApplyBoosts();
     /// 14 s of invincibility, with the ride at 4x speed from 4 s to 12 s.
     void StartHeadStart();
-    /// The companion for the whole run, 4 s from now.
+    /// Counts a use of the companion boost ("tykoCount"). No companion rides out yet, so nothing else
+    /// changes: the boost holds back no powerups.
     void StartCompanion();
     /// The helmet on, 4 s from now, until an obstacle knocks it off.
     void StartHelmet();
@@ -150,8 +151,6 @@ public:
     void SetHat(GameObject* obj) { hat = obj; }
     void EnableSpeedBoostController();
     void DisableSpeedBoostCollider();
-    /// Dismisses the companion for the run.
-    void removeTiko();
     /// The helmet off and the hat on (the helmet flag stays: only a hit clears it).
     void HideHelmet();
     /// 3 s of invincibility with the shield look.
@@ -185,7 +184,6 @@ private:
     void PlayEffectAt(GameObject* effect, Vector3 position);
     Routine InvincibleRoutine();
     Routine HeadStartRoutine();
-    Routine TikoRoutine();
     Routine HelmetRoutine();
     Routine ProtectAfterCountdown();
     void HeadStartSpeedBack();

@@ -4,15 +4,13 @@
 
 namespace bexo {
 
-PlayerHealth* PlayerHealth::instance = nullptr;
-
 void PlayerHealth::Awake() {
-    instance = this;
+    Claim(this);
     health = maxHealth;
 }
 
 void PlayerHealth::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 
 void PlayerHealth::OnEnable() {

@@ -3,13 +3,12 @@
 #pragma once
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 
 namespace bexo {
 
-class PlayerHealth : public Component {
+class PlayerHealth : public Component, public SceneSingleton<PlayerHealth> {
 public:
-    static PlayerHealth* instance;
-
     float health = 0.0f;
     float maxHealth = 100.0f;
     /// The bar in the interface; its fill is `barValue`, from 0 to 1.

@@ -5,8 +5,6 @@
 
 namespace bexo {
 
-SwipeManager* SwipeManager::instance = nullptr;
-
 const char* SwipeTypeName(SwipeType t) {
     switch (t) {
         case SwipeType::NONE:
@@ -26,10 +24,10 @@ const char* SwipeTypeName(SwipeType t) {
 }
 
 void SwipeManager::Awake() {
-    instance = this;
+    Claim(this);
 }
 void SwipeManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 void SwipeManager::Start() {
     minimumSwipeLength = Screen::dpi() / 7.0f;

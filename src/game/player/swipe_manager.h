@@ -2,15 +2,15 @@
 #pragma once
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 
 namespace bexo {
 
 enum class SwipeType { NONE = 0, LEFT = 1, RIGHT = 2, UP = 3, DOWN = 4, TAP = 5 };
 const char* SwipeTypeName(SwipeType t);
 
-class SwipeManager : public Component {
+class SwipeManager : public Component, public SceneSingleton<SwipeManager> {
 public:
-    static SwipeManager* instance;
     static constexpr float SWIPE_TIME = 1.0f;
 
     SwipeType swipeType = SwipeType::NONE;

@@ -4,8 +4,6 @@
 
 namespace bexo {
 
-AdsManager* AdsManager::instance = nullptr;
-
 void AdsManager::ShowRewardedVideo(const std::string& reward) {
     StartCoroutine(PlayVideo(reward));
 }

@@ -5,20 +5,18 @@
 #include <string>
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 
 namespace bexo {
 
-class AdsManager : public Component {
+class AdsManager : public Component, public SceneSingleton<AdsManager> {
 public:
-    static AdsManager* instance;
     float videoSeconds = 1.0f;  // real seconds a stand-in video takes
     int interstitialsAsked = 0;
     int videosShown = 0;
 
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    void Awake() override { Claim(this); }
+    void OnDestroy() override { Release(this); }
     /// Plays a rewarded video and grants `reward` ("REVIVE", ...) when it ends.
     void ShowRewardedVideo(const std::string& reward);
     void ShowInterstitial() { ++interstitialsAsked; }

@@ -12,11 +12,10 @@
 
 namespace bexo {
 
-LevelManager* LevelManager::instance = nullptr;
 Event<> LevelManager::OnThemeComplete;
 
 void LevelManager::Awake() {
-    instance = this;
+    Claim(this);
     blocks.reserve(16);
     levelSections.clear();
     std::vector<LevelSection*> found;
@@ -32,7 +31,7 @@ void LevelManager::Start() {
 }
 
 void LevelManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 
 void LevelManager::OnEnable() {

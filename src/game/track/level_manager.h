@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 #include "game/track/level_section.h"
 
 namespace bexo {
 
 enum class BossLevel { NONE = 0, BRIDGE = 1, CAVE_START = 2, CAVE_BOSS = 3 };
 
-class LevelManager : public Component {
+class LevelManager : public Component, public SceneSingleton<LevelManager> {
 public:
-    static LevelManager* instance;
     static Event<> OnThemeComplete;
 
     float horizonDist = 300.0f;

@@ -28,15 +28,9 @@ void DestroyCover() {
 
 void ThemeMerges::Update() {
     if (!willUpdate) return;
-    float dt = Time::deltaTime();
-    timeleft -= dt;
-    if (dt > 0) accum += Time::timeScale() / dt;
-    frames += 1;
+    timeleft -= Time::deltaTime();
     if (timeleft <= 0.0f) {
-        fps = frames > 0 ? accum / static_cast<float>(frames) : 0.0f;
         timeleft = updateInterval;
-        accum = 0.0f;
-        frames = 0;
         countSteps += 1;
         if (countSteps == 2) {
             willUpdate = false;

@@ -8,11 +8,9 @@ namespace bexo {
 
 class ThemeMerges : public Component {
 public:
+    /// The warm-up starts on the second tick of this interval; the first tick is the first frame.
     float updateInterval = 0.5f;
-    float accum = 0.0f;
-    int frames = 0;
     float timeleft = 0.0f;
-    float fps = 0.0f;
     int countSteps = 0;
     bool willUpdate = true;
     RoutineHandle renAsyncEnum;

@@ -2,9 +2,6 @@
 
 namespace bexo {
 
-HUD* HUD::instance = nullptr;
-InfoPopup* InfoPopup::instance = nullptr;
-
 void HUD::SetShown(bool on) {
     shown = on;
     for (Transform* c : transform()->children())

@@ -2,19 +2,17 @@
 #pragma once
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 
 namespace bexo {
 
-class HUD : public Component {
+class HUD : public Component, public SceneSingleton<HUD> {
 public:
-    static HUD* instance;
     bool shown = false;
     int newRecordShown = 0;  // times the new-record notice was raised
 
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    void Awake() override { Claim(this); }
+    void OnDestroy() override { Release(this); }
     void Show() { SetShown(true); }
     void ShowFast() { SetShown(true); }
     void ShowIfNot() {
@@ -28,20 +26,17 @@ private:
 };
 
 /// Short messages and countdowns over the road.
-class InfoPopup : public Component {
+class InfoPopup : public Component, public SceneSingleton<InfoPopup> {
 public:
-    static InfoPopup* instance;
     std::string message;
     float hideAt = 0.0f;
     bool countdown = false;
 
     void Awake() override {
-        instance = this;
+        Claim(this);
         message.reserve(128);  // messages are short: showing one costs no allocation
     }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    void OnDestroy() override { Release(this); }
     void Update() override;
     void ShowMessage(const std::string& msg, float duration, float fadeTime);
     void ShowCountdown(const std::string& msg, float duration, float fadeTime);

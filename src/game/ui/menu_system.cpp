@@ -2,8 +2,6 @@
 
 namespace bexo {
 
-MenuSystem* MenuSystem::instance = nullptr;
-
 void MenuScreen::Awake() {}
 
 void MenuScreen::Show(float, TransitionDirection) {
@@ -14,7 +12,7 @@ void MenuScreen::Hide(float, TransitionDirection) {
 }
 
 void MenuSystem::Awake() {
-    instance = this;
+    Claim(this);
     std::vector<MenuScreen*> found;
     gameObject()->GetComponentsInChildren(found, true);
     if (GameObject* canvas = World::current()->Find("Canvas")) canvas->GetComponentsInChildren(found, true);
@@ -24,7 +22,7 @@ void MenuSystem::Awake() {
 }
 
 void MenuSystem::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 
 MenuScreen* MenuSystem::Find(std::string_view name) const {

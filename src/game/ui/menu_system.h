@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 #include "game/ui/hud.h"
 
 namespace bexo {
@@ -20,9 +21,8 @@ public:
     bool isShown() const { return gameObject()->activeSelf(); }
 };
 
-class MenuSystem : public Component {
+class MenuSystem : public Component, public SceneSingleton<MenuSystem> {
 public:
-    static MenuSystem* instance;
     Ref<HUD> hud;
 
     void Awake() override;

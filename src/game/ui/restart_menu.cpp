@@ -8,16 +8,13 @@
 
 namespace bexo {
 
-RestartMenu* RestartMenu::instance = nullptr;
-ReviveCoinCost* ReviveCoinCost::instance = nullptr;
-
 void RestartMenu::Awake() {
     MenuScreen::Awake();
-    instance = this;
+    Claim(this);
 }
 
 void RestartMenu::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 
 void RestartMenu::Show(float fade, TransitionDirection) {
@@ -46,7 +43,7 @@ void RestartMenu::ButtonCloseReviveWindow() {
     gm->BankRunCredits(true);
     gm->ResetDifficulty();
     CancelInvoke(&RestartMenu::CarCheck);
-    Invoke(&RestartMenu::CarCheck, 1.5f + 2.0f);  // after the count-up, the game freezes behind the summary
+    Invoke(&RestartMenu::CarCheck, 3.5f);  // 3.5 s into the summary, the game freezes behind it
 }
 
 void RestartMenu::CarCheck() {

@@ -2,27 +2,24 @@
 // which banks the run's coins.
 #pragma once
 
+#include "engine/scene/scene_singleton.h"
 #include "game/ui/menu_system.h"
 
 namespace bexo {
 
 /// The coin price of a revive: 500, doubling with each paid revive up to 1,000,000.
-class ReviveCoinCost : public Component {
+class ReviveCoinCost : public Component, public SceneSingleton<ReviveCoinCost> {
 public:
-    static ReviveCoinCost* instance;
     int amount = 500;
     static int Amount() { return instance ? instance->amount : 500; }
-    void Awake() override { instance = this; }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    void Awake() override { Claim(this); }
+    void OnDestroy() override { Release(this); }
     void IncreaseAmount() { amount = amount >= 500000 ? 1000000 : amount * 2; }
     void ResetAmount() { amount = 500; }
 };
 
-class RestartMenu : public MenuScreen {
+class RestartMenu : public MenuScreen, public SceneSingleton<RestartMenu> {
 public:
-    static RestartMenu* instance;
     enum class Window { None, Offer, Revive, Crash };
     Window window = Window::None;
 

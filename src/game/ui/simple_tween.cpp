@@ -7,8 +7,6 @@
 
 namespace bexo::SimpleTween {
 
-SimpleTweener* SimpleTweener::instance = nullptr;
-
 namespace {
 
 /// Tweens of one kind, kept for reuse so that starting an animation in a run allocates nothing once the
@@ -101,27 +99,22 @@ void Tween::Release() {
     if (--refs_ == 0 && !running_ && !retiring_) Recycle();
 }
 
-void TweenFloat::Recycle() {
-    PoolOf<TweenFloat>().free.push_back(this);
+template <class V>
+void TweenOf<V>::Recycle() {
+    PoolOf<TweenOf<V>>().free.push_back(this);
 }
-void TweenInt::Recycle() {
-    PoolOf<TweenInt>().free.push_back(this);
-}
-void TweenVector2::Recycle() {
-    PoolOf<TweenVector2>().free.push_back(this);
-}
-void TweenVector3::Recycle() {
-    PoolOf<TweenVector3>().free.push_back(this);
-}
-void TweenColor::Recycle() {
-    PoolOf<TweenColor>().free.push_back(this);
-}
+
+template class TweenOf<float>;
+template class TweenOf<int>;
+template class TweenOf<Vector2>;
+template class TweenOf<Vector3>;
+template class TweenOf<Color>;
 
 // ---- the scheduler -------------------------------------------------------------------------------------
 
 SimpleTweener::~SimpleTweener() {
     ReleaseAll();
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 
 void SimpleTweener::Ensure() {
@@ -131,49 +124,24 @@ void SimpleTweener::Ensure() {
     instance = go->AddComponent<SimpleTweener>();
 }
 
-namespace {
-template <class T, class V, class Stored>
-T* Prepare(Setter<V>&& setter, Stored start, Stored end, float duration) {
-    T* tw = PoolOf<T>().Take();
+// The start value is written at once, so the target shows it from the moment the tween exists.
+template <class V>
+TweenRef SimpleTweener::Add(Setter<V> setter, V start, V end, float duration) {
+    using Stored = typename TweenOf<V>::Stored;
+    TweenOf<V>* tw = PoolOf<TweenOf<V>>().Take();
     tw->Begin(duration);
     tw->setter = std::move(setter);
-    tw->startVal = start;
-    tw->endVal = end;
-    return tw;
-}
-}  // namespace
-
-// Each kind writes its start value at once, so the target shows it from the moment the tween exists.
-TweenRef SimpleTweener::Add(Setter<float> setter, float start, float end, float duration) {
-    TweenFloat* tw = Prepare<TweenFloat>(std::move(setter), start, end, duration);
+    tw->startVal = static_cast<Stored>(start);
+    tw->endVal = static_cast<Stored>(end);
     tw->setter(start);
     return instance->Append(tw);
 }
 
-TweenRef SimpleTweener::Add(Setter<int> setter, int start, int end, float duration) {
-    TweenInt* tw =
-        Prepare<TweenInt>(std::move(setter), static_cast<float>(start), static_cast<float>(end), duration);
-    tw->setter(start);
-    return instance->Append(tw);
-}
-
-TweenRef SimpleTweener::Add(Setter<Vector2> setter, Vector2 start, Vector2 end, float duration) {
-    TweenVector2* tw = Prepare<TweenVector2>(std::move(setter), start, end, duration);
-    tw->setter(start);
-    return instance->Append(tw);
-}
-
-TweenRef SimpleTweener::Add(Setter<Vector3> setter, Vector3 start, Vector3 end, float duration) {
-    TweenVector3* tw = Prepare<TweenVector3>(std::move(setter), start, end, duration);
-    tw->setter(start);
-    return instance->Append(tw);
-}
-
-TweenRef SimpleTweener::Add(Setter<Color> setter, Color start, Color end, float duration) {
-    TweenColor* tw = Prepare<TweenColor>(std::move(setter), start, end, duration);
-    tw->setter(start);
-    return instance->Append(tw);
-}
+template TweenRef SimpleTweener::Add(Setter<float>, float, float, float);
+template TweenRef SimpleTweener::Add(Setter<int>, int, int, float);
+template TweenRef SimpleTweener::Add(Setter<Vector2>, Vector2, Vector2, float);
+template TweenRef SimpleTweener::Add(Setter<Vector3>, Vector3, Vector3, float);
+template TweenRef SimpleTweener::Add(Setter<Color>, Color, Color, float);
 
 TweenRef SimpleTweener::Append(Tween* tween) {
     TweenRef ref(tween);  // held while the setter runs, so the tween cannot be recycled under it
@@ -267,7 +235,7 @@ void SimpleTweener::TweenOnDelayed() {
 }
 
 void SimpleTweener::Awake() {
-    if (!instance) instance = this;
+    ClaimIfFree(this);
 }
 
 void SimpleTweener::OnEnable() {
@@ -288,7 +256,7 @@ void SimpleTweener::OnDisable() {
 
 void SimpleTweener::OnDestroy() {
     ReleaseAll();
-    if (instance == this) instance = nullptr;
+    Release(this);
 }
 
 }  // namespace bexo::SimpleTween

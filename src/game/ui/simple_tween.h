@@ -18,6 +18,7 @@
 
 #include "engine/core/math.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_singleton.h"
 
 namespace bexo::SimpleTween {
 
@@ -81,61 +82,31 @@ private:
     bool retiring_ = false;  // out of the list, cleared at the end of the scheduler's pass
 };
 
-class TweenFloat final : public Tween {
+/// A tween of one value type: writes the blend of startVal and endVal through its setter. An int tween
+/// keeps its ends as floats and writes the blend truncated toward zero.
+template <class V>
+class TweenOf final : public Tween {
 public:
-    Setter<float> setter;
-    float startVal = 0.0f, endVal = 0.0f;
-    void SetValue(float b) override { setter(startVal * (1.0f - b) + endVal * b); }
+    using Stored = std::conditional_t<std::is_same_v<V, int>, float, V>;
+    Setter<V> setter;
+    Stored startVal{}, endVal{};
+    void SetValue(float b) override { setter(static_cast<V>(startVal * (1.0f - b) + endVal * b)); }
 
 private:
     void ClearTarget() override { setter = nullptr; }
     void Recycle() override;
 };
 
-/// Start and end kept as floats; the value written is truncated toward zero.
-class TweenInt final : public Tween {
-public:
-    Setter<int> setter;
-    float startVal = 0.0f, endVal = 0.0f;
-    void SetValue(float b) override { setter(static_cast<int>(startVal * (1.0f - b) + endVal * b)); }
-
-private:
-    void ClearTarget() override { setter = nullptr; }
-    void Recycle() override;
-};
-
-class TweenVector2 final : public Tween {
-public:
-    Setter<Vector2> setter;
-    Vector2 startVal, endVal;
-    void SetValue(float b) override { setter(startVal * (1.0f - b) + endVal * b); }
-
-private:
-    void ClearTarget() override { setter = nullptr; }
-    void Recycle() override;
-};
-
-class TweenVector3 final : public Tween {
-public:
-    Setter<Vector3> setter;
-    Vector3 startVal, endVal;
-    void SetValue(float b) override { setter(startVal * (1.0f - b) + endVal * b); }
-
-private:
-    void ClearTarget() override { setter = nullptr; }
-    void Recycle() override;
-};
-
-class TweenColor final : public Tween {
-public:
-    Setter<Color> setter;
-    Color startVal, endVal;
-    void SetValue(float b) override { setter(startVal * (1.0f - b) + endVal * b); }
-
-private:
-    void ClearTarget() override { setter = nullptr; }
-    void Recycle() override;
-};
+extern template class TweenOf<float>;
+extern template class TweenOf<int>;
+extern template class TweenOf<Vector2>;
+extern template class TweenOf<Vector3>;
+extern template class TweenOf<Color>;
+using TweenFloat = TweenOf<float>;
+using TweenInt = TweenOf<int>;
+using TweenVector2 = TweenOf<Vector2>;
+using TweenVector3 = TweenOf<Vector3>;
+using TweenColor = TweenOf<Color>;
 
 /// A caller's handle on a tween. It keeps naming the same tween after that tween completes or is removed
 /// (then running() is false and RemoveTween does nothing), so an old handle never reaches a newer tween.
@@ -208,9 +179,8 @@ inline constexpr bool kTweenable =
 }  // namespace detail
 
 /// The scheduler: one object ("TweenHandler"), made by the first AddTween.
-class SimpleTweener : public Component {
+class SimpleTweener : public Component, public SceneSingleton<SimpleTweener> {
 public:
-    static SimpleTweener* instance;
     /// While false no tween advances, completes or calls back; the list keeps its tweens.
     bool canTween = true;
     /// Tweens left in the list after the last frame's update.
@@ -253,11 +223,9 @@ public:
 
 private:
     static void Ensure();
-    static TweenRef Add(Setter<float> setter, float start, float end, float duration);
-    static TweenRef Add(Setter<int> setter, int start, int end, float duration);
-    static TweenRef Add(Setter<Vector2> setter, Vector2 start, Vector2 end, float duration);
-    static TweenRef Add(Setter<Vector3> setter, Vector3 start, Vector3 end, float duration);
-    static TweenRef Add(Setter<Color> setter, Color start, Color end, float duration);
+    /// Made for the five tweenable types only (simple_tween.cpp).
+    template <class V>
+    static TweenRef Add(Setter<V> setter, V start, V end, float duration);
     TweenRef Append(Tween* tween);
     void Remove(Tween* tween);
     void Retire(Tween* tween);
