@@ -1,5 +1,6 @@
 // The settings store and the data folder, checked against real files: what survives a reopen, a crash,
 // a damaged or hand-edited database, a second copy of the game, and a disk that refuses writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -16,11 +17,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "app/options.h"
+#include "app/runner.h"
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/settings_store.h"
@@ -772,6 +779,47 @@ TEST_F(SettingsStoreTest, AFullDiskKeepsTheStoredValueAndSaysWhatIsUnsaved) {
     EXPECT_EQ(store->StoredInt("TotalCredits"), 250);
     EXPECT_EQ(store->StoredInt("Missing", -1), -1);
     EXPECT_EQ(SettingsStore::InMemory()->StoredInt("TotalCredits", 3), 3);
+}
+
+TEST_F(SettingsStoreTest, AHeadlessRunOnAFullDiskReportsTheStoredBalanceAndSaysWhatWasLost) {
+    OpenStore().reset();
+    // The -wal may grow no larger than the main file: the store opens, and the run's saves all fail.
+    const rlim_t limit = static_cast<rlim_t>(fs::file_size(db));
+    const fs::path reportFile = dir.path() / "report.json", errFile = dir.path() / "stderr.txt";
+    const int code = InChild([&] {
+        const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return 90;
+        Options o;
+        o.headless = o.autoplay = true;
+        o.seconds = 60;
+        o.dataDir = dir.path().string();
+        o.report = "json";
+        std::ostringstream out;
+        Debug::SetQuiet(true);
+        LimitFileSize(limit);
+        const int rc = RunHeadless(o, out);
+        LiftFileSizeLimit();
+        std::ofstream(reportFile) << out.str();
+        std::cerr.flush();
+        return rc;
+    });
+    ASSERT_EQ(code, 0);
+    const nlohmann::json report = nlohmann::json::parse(ReadBytes(reportFile));
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    ASSERT_GT(report["coins_banked"].get<long long>(), 0) << "the run must have banked coins to lose";
+    EXPECT_EQ(report["credits_balance"].get<long long>(), store->GetInt("TotalCredits"))
+        << "the report gives the stored balance, not the one that was never saved";
+    EXPECT_LT(store->GetInt("TotalCredits"), report["coins_banked"].get<long long>());
+
+    // The store's own line when the first save failed, then one at exit naming what was lost.
+    std::vector<std::string> exitLines;
+    std::istringstream err(ReadBytes(errFile));
+    for (std::string line; std::getline(err, line);)
+        if (line.rfind("bexo: ", 0) == 0) exitLines.push_back(line);
+    ASSERT_EQ(exitLines.size(), 1u) << ReadBytes(errFile);
+    EXPECT_NE(exitLines[0].find("could not save"), std::string::npos) << exitLines[0];
+    EXPECT_NE(exitLines[0].find("TotalCredits"), std::string::npos) << exitLines[0];
 }
 
 struct Nonsense {

@@ -880,11 +880,16 @@ void SettingsStore::DeleteAll() {
 bool SettingsStore::WriteChanges(std::string* failure) {
     auto run = [&](sqlite3_stmt* st) {
         const int rc = sqlite3_step(st);
+        const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+        if (!ok) {
+            *failure = sqlite3_errmsg(db_);
+            // "disk I/O error" alone does not tell a full disk from a file grown too large or a lost device.
+            if (const int sys = sqlite3_system_errno(db_); sys != 0)
+                *failure += std::string(" (") + std::strerror(sys) + ")";
+        }
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
-        if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-        *failure = sqlite3_errmsg(db_);
-        return false;
+        return ok;
     };
     if (!run(stmts_->begin)) return false;
     if (wipeAll_ && !run(stmts_->deleteAll)) return false;
