@@ -534,6 +534,20 @@ TEST_F(SettingsStoreTest, RepeatedDamageKeepsEveryCopy) {
         EXPECT_TRUE(bytes == Garbage(2000, 5) || bytes == Garbage(2000, 6));
 }
 
+// Built by appending: g++ 12 warns falsely (-Wrestrict) on a literal added in front of a temporary string.
+std::string Key(int i) {
+    std::string key = "k";
+    key += std::to_string(i);
+    return key;
+}
+
+std::string ExpectedValue(int i) {
+    std::string value = "value ";
+    value += std::to_string(i);
+    value.append(40, 'v');
+    return value;
+}
+
 // A store as the game leaves it: 300 string settings over several pages, a coin balance, a volume, and a
 // row a player typed in by hand whose value is not of its type.
 void WriteWellUsedStore(const fs::path& db) {
@@ -543,14 +557,10 @@ void WriteWellUsedStore(const fs::path& db) {
         store->SetInt("TotalCredits", 1234);
         store->SetFloat("Volume", 0.25f);
         for (int i = 0; i < 300; ++i)
-            store->SetString("k" + std::to_string(i), "value " + std::to_string(i) + std::string(40, 'v'));
+            store->SetString(Key(i), ExpectedValue(i));
         ASSERT_TRUE(store->Save());
     }
     RawExec(db, "INSERT INTO settings VALUES('handTyped', 'int', 'lots')");
-}
-
-std::string ExpectedValue(int i) {
-    return "value " + std::to_string(i) + std::string(40, 'v');
 }
 
 struct Salvage {
@@ -605,7 +615,7 @@ TEST_F(SettingsStoreTest, DamagedFileKeepsEveryRowThatCanStillBeRead) {
         // Whatever came through came through whole; the hand-typed row is still refused.
         std::size_t kept = 0;
         for (int i = 0; i < 300; ++i) {
-            const std::string key = "k" + std::to_string(i);
+            const std::string key = Key(i);
             if (!store->HasKey(key)) continue;
             EXPECT_EQ(store->GetString(key), ExpectedValue(i)) << key;
             ++kept;
@@ -629,7 +639,7 @@ TEST_F(SettingsStoreTest, DamagedFileKeepsEveryRowThatCanStillBeRead) {
         EXPECT_FALSE(store->recovery()) << "the fresh file opens as it is";
         std::size_t reopened = 0;
         for (int i = 0; i < 300; ++i)
-            reopened += store->HasKey("k" + std::to_string(i));
+            reopened += store->HasKey(Key(i));
         reopened += store->HasKey("TotalCredits") + store->HasKey("Volume");
         EXPECT_EQ(reopened, kept);
     }
