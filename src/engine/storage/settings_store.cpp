@@ -184,8 +184,8 @@ bool Exists(const std::filesystem::path& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-// The damaged file is evidence (and maybe recoverable by hand), so it is renamed, never removed. Its
-// -wal travels with it under the matching name, so the pair still opens as one database.
+// A file set aside (damaged, or another program's) is evidence and maybe someone's data, so it is renamed,
+// never removed. Its -wal travels with it under the matching name, so the pair still opens as one database.
 bool MoveAside(const std::filesystem::path& file, std::string_view tag, std::string_view what,
                std::filesystem::path* moved, std::string* error) {
     const std::string base = file.string() + "." + std::string(tag) + "-" + Timestamp();
@@ -758,9 +758,11 @@ std::string SettingsStore::UnsavedSummary() const {
     for (const std::string& key : deleted_)
         note(key);
     std::string line = "settings database " + file_.string() + " could not save ";
-    if (wipeAll_) line += "the reset of every setting and ";
-    line += std::to_string(count) + " change(s)";
-    if (count) AppendKeyList(line, keys, count);
+    if (wipeAll_) line += count ? "the reset of every setting and " : "the reset of every setting";
+    if (count) {
+        line += std::to_string(count) + " change(s)";
+        AppendKeyList(line, keys, count);
+    }
     if (!lastFailure_.empty()) line += ": " + lastFailure_;
     return line;
 }

@@ -47,7 +47,6 @@ public:
     FieldReader(std::string& error, bool strict) : error_(error), strict_(strict) {}
 
     bool ok() const { return error_.empty(); }
-    bool strict() const { return strict_; }
 
     bool Fail(const std::string& at, const char* member, const char* what) {
         if (ok()) error_ = at + member + " " + what;
