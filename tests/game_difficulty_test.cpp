@@ -139,6 +139,7 @@ void ExpectRefused(const std::vector<BadOverride>& cases) {
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_TRUE(log.Has(DifficultyData::GetDataPath())) << "the log line names the file";
         EXPECT_TRUE(log.Has(c.field)) << log.lines[0];
+        EXPECT_LT(log.lines[0].size(), 1000u) << "one readable line, whatever the file holds";
         EXPECT_TRUE(log.Has("built-in difficulty table"));
         EXPECT_EQ(t->Lookup(1).playerSpeed, 10.0f);
         EXPECT_EQ(t->difficulty[0].playerSpeed, 9.0f);
@@ -176,6 +177,8 @@ TEST(DifficultyTable, AnUnusableOverrideLeavesTheTableInForceAndTheFileInPlace) 
         {"cars as an object", OneStep("\"obstacles\": {}"), "obstacles must be an array"},
         {"a step that is a number", "{\"modifiedDifficulty\": [7]}",
          "modifiedDifficulty[0] must be an object"},
+        {"nested a hundred thousand deep", "{\"modifiedDifficulty\": " + std::string(100000, '['),
+         "is not JSON at modifiedDifficulty[0][0]"},
         {"thousands of steps", "{\"modifiedDifficulty\": [" + Repeat("{}", 5000) + "]}", "at most 100 steps"},
         {"thousands of cars", OneStep("\"obstacles\": [" + Repeat("{}", 5000) + "]"), "at most 32 cars"},
     });

@@ -16,9 +16,16 @@ struct Frame {
     std::string key;
 };
 
+// Long enough for any real member path; a file nested thousands deep gets its path cut short here.
+constexpr std::size_t kMaxPathLength = 200;
+
 std::string PathOf(const std::vector<Frame>& path) {
     std::string at;
     for (const Frame& f : path) {
+        if (at.size() > kMaxPathLength) {
+            at += "...";
+            break;
+        }
         if (f.array) {
             at += "[" + std::to_string(f.index) + "]";
         } else if (!f.key.empty()) {
