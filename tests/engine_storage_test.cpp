@@ -1,5 +1,6 @@
 // The settings store and the data folder, checked against real files: what survives a reopen, a crash,
 // a damaged or hand-edited database, a second copy of the game, and a disk that refuses writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -16,11 +17,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "app/options.h"
+#include "app/runner.h"
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/settings_store.h"
@@ -525,6 +532,304 @@ TEST_F(SettingsStoreTest, RepeatedDamageKeepsEveryCopy) {
     EXPECT_NE(copies[0], copies[1]);
     for (const auto& bytes : copies)
         EXPECT_TRUE(bytes == Garbage(2000, 5) || bytes == Garbage(2000, 6));
+}
+
+// Built by appending: g++ 12 warns falsely (-Wrestrict) on a literal added in front of a temporary string.
+std::string Key(int i) {
+    std::string key = "k";
+    key += std::to_string(i);
+    return key;
+}
+
+std::string ExpectedValue(int i) {
+    std::string value = "value ";
+    value += std::to_string(i);
+    value.append(40, 'v');
+    return value;
+}
+
+// A store as the game leaves it: 300 string settings over several pages, a coin balance, a volume, and a
+// row a player typed in by hand whose value is not of its type.
+void WriteWellUsedStore(const fs::path& db) {
+    {
+        auto store = SettingsStore::Open(db, nullptr);
+        ASSERT_TRUE(store);
+        store->SetInt("TotalCredits", 1234);
+        store->SetFloat("Volume", 0.25f);
+        for (int i = 0; i < 300; ++i)
+            store->SetString(Key(i), ExpectedValue(i));
+        ASSERT_TRUE(store->Save());
+    }
+    RawExec(db, "INSERT INTO settings VALUES('handTyped', 'int', 'lots')");
+}
+
+struct Salvage {
+    const char* name;
+    std::function<void(std::string& bytes)> damage;
+    std::size_t atLeast;  // of the 302 good rows
+};
+
+TEST_F(SettingsStoreTest, DamagedFileKeepsEveryRowThatCanStillBeRead) {
+    constexpr std::size_t kPage = 4096;
+    const std::vector<Salvage> cases = {
+        {"truncated in the middle of a page", [](std::string& b) { b.resize(b.size() / 2 + 1000); }, 50},
+        {"garbage page in the middle",
+         [](std::string& b) { b.replace(b.size() / kPage / 2 * kPage, kPage, Garbage(kPage, 7)); }, 200},
+        {"two garbage pages apart",
+         [](std::string& b) {
+             b.replace(2 * kPage, kPage, Garbage(kPage, 8));
+             b.replace((b.size() / kPage - 2) * kPage, kPage, Garbage(kPage, 9));
+         },
+         150},
+        {"header smashed", [](std::string& b) { b.replace(0, 100, Garbage(100, 10)); }, 302},
+        {"header and page size smashed",
+         [](std::string& b) {
+             b.replace(0, 100, std::string(100, '\xff'));
+             b.replace(b.size() / kPage / 2 * kPage, kPage, Garbage(kPage, 11));
+         },
+         200},
+    };
+    for (const Salvage& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            fs::remove(e.path(), ec);
+        WriteWellUsedStore(db);
+        ASSERT_FALSE(fs::exists(db.string() + "-wal")) << "the store checkpoints on close";
+        std::string bytes = ReadBytes(db);
+        ASSERT_GT(bytes.size(), 6 * kPage);
+        c.damage(bytes);
+        WriteBytes(db, bytes);
+
+        LogCapture log;
+        auto store = OpenStore();
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->recovery());
+        EXPECT_FALSE(store->recovery()->foreign);
+        EXPECT_TRUE(ReadBytes(store->recovery()->movedTo) == bytes) << "the old file is kept as it was";
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].text.find(std::to_string(store->recovery()->rowsKept) + " setting(s)"),
+                  std::string::npos)
+            << log.lines[0].text;
+
+        // Whatever came through came through whole; the hand-typed row is still refused.
+        std::size_t kept = 0;
+        for (int i = 0; i < 300; ++i) {
+            const std::string key = Key(i);
+            if (!store->HasKey(key)) continue;
+            EXPECT_EQ(store->GetString(key), ExpectedValue(i)) << key;
+            ++kept;
+        }
+        if (store->HasKey("TotalCredits")) {
+            EXPECT_EQ(store->GetInt("TotalCredits"), 1234);
+            ++kept;
+        }
+        if (store->HasKey("Volume")) {
+            EXPECT_EQ(store->GetFloat("Volume"), 0.25f);
+            ++kept;
+        }
+        EXPECT_FALSE(store->HasKey("handTyped"));
+        EXPECT_EQ(store->recovery()->rowsKept, kept);
+        EXPECT_GE(kept, c.atLeast);
+
+        // The rows are in the fresh file, not just in memory.
+        store.reset();
+        store = OpenStore();
+        ASSERT_TRUE(store);
+        EXPECT_FALSE(store->recovery()) << "the fresh file opens as it is";
+        std::size_t reopened = 0;
+        for (int i = 0; i < 300; ++i)
+            reopened += store->HasKey(Key(i));
+        reopened += store->HasKey("TotalCredits") + store->HasKey("Volume");
+        EXPECT_EQ(reopened, kept);
+    }
+}
+
+TEST_F(SettingsStoreTest, SavesStillInTheWalSurviveDamageToTheMainFile) {
+    WriteWellUsedStore(db);
+    // A session that saved and then crashed: its saves are in the -wal, not yet in the main file.
+    ASSERT_EQ(InChild([&] {
+                  auto store = SettingsStore::Open(db, nullptr);
+                  if (!store) return 1;
+                  store->SetInt("TotalCredits", 999);
+                  store->SetString("k0", "changed");
+                  const bool saved = store->Save();
+                  (void)store.release();  // no close, no checkpoint
+                  return saved ? 0 : 2;
+              }),
+              0);
+    ASSERT_GT(fs::file_size(db.string() + "-wal"), 0u);
+    std::string bytes = ReadBytes(db);
+    bytes.replace(bytes.size() - 4096, 4096, Garbage(4096, 13));
+    WriteBytes(db, bytes);
+
+    auto store = OpenStore();
+    ASSERT_TRUE(store && store->recovery());
+    EXPECT_EQ(store->GetInt("TotalCredits"), 999);
+    EXPECT_EQ(store->GetString("k0"), "changed");
+    EXPECT_GE(store->recovery()->rowsKept, 200u);
+}
+
+TEST_F(SettingsStoreTest, TheRecoveryNoticeIsHandedOutOnce) {
+    WriteWellUsedStore(db);
+    std::string bytes = ReadBytes(db);
+    bytes.replace(0, 100, Garbage(100, 12));
+    WriteBytes(db, bytes);
+    auto store = OpenStore();
+    ASSERT_TRUE(store && store->recovery());
+    const std::string notice = store->TakeRecoveryNotice();
+    EXPECT_NE(notice.find(store->recovery()->movedTo.string()), std::string::npos) << notice;
+    EXPECT_NE(notice.find("302 setting(s) were recovered"), std::string::npos) << notice;
+    EXPECT_EQ(store->TakeRecoveryNotice(), "");
+
+    store.reset();
+    store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->TakeRecoveryNotice(), "") << "a sound file brings no notice";
+}
+
+TEST_F(SettingsStoreTest, AnotherProgramsDatabaseIsMovedAsideUntouched) {
+    struct Case {
+        const char* name;
+        const char* sql;
+    };
+    for (const Case& c :
+         {Case{"no settings table",
+               "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT);"
+               "INSERT INTO notes(body) VALUES('shopping');"},
+          Case{"our table among others",
+               "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);"
+               "INSERT INTO settings VALUES('TotalCredits', 'int', 5);"
+               "CREATE TABLE accounts(name, balance); CREATE INDEX byName ON accounts(name);"}}) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            fs::remove(e.path(), ec);
+        RawExec(db, c.sql);
+        const std::string original = ReadBytes(db);
+
+        LogCapture log;
+        auto store = OpenStore();
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->recovery());
+        EXPECT_TRUE(store->recovery()->foreign);
+        const fs::path moved = store->recovery()->movedTo;
+        EXPECT_EQ(moved.filename().string().rfind("settings.db.not-ours-", 0), 0u) << moved;
+        EXPECT_TRUE(ReadBytes(moved) == original) << "the other program's file is not written into";
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].text.find("not this game's"), std::string::npos) << log.lines[0].text;
+        EXPECT_NE(log.lines[0].text.find(moved.string()), std::string::npos) << log.lines[0].text;
+        EXPECT_FALSE(store->HasKey("TotalCredits")) << "nothing is taken from a file that is not ours";
+        EXPECT_NE(store->TakeRecoveryNotice().find(moved.string()), std::string::npos);
+
+        store->SetInt("fresh", 1);
+        store.reset();
+        store = OpenStore();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetInt("fresh"), 1);
+        EXPECT_FALSE(store->recovery());
+    }
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyFileIsNamedAsSuch) {
+    {
+        auto store = OpenStore();
+        ASSERT_TRUE(store);
+        store->SetInt("TotalCredits", 7);
+    }
+    const std::string original = ReadBytes(db);
+    fs::permissions(db, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::string error;
+    EXPECT_FALSE(SettingsStore::Open(db, &error));
+    EXPECT_NE(error.find(db.string() + " is read-only"), std::string::npos) << error;
+    EXPECT_NE(error.find("chmod u+w"), std::string::npos) << "what the player can do: " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_TRUE(ReadBytes(db) == original);
+    fs::permissions(db, fs::perms::owner_write, fs::perm_options::add);
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("TotalCredits"), 7);
+}
+
+TEST_F(SettingsStoreTest, AFullDiskKeepsTheStoredValueAndSaysWhatIsUnsaved) {
+    OpenStore().reset();
+    const std::string big(1 << 20, 'x');
+    const int code = InChild([&] {
+        auto store = SettingsStore::Open(db, nullptr);
+        if (!store) return 1;
+        LogCapture log;
+        store->SetInt("TotalCredits", 100);
+        if (!store->Save()) return 2;
+        LimitFileSize(64 << 10);
+        store->SetInt("TotalCredits", 250);
+        store->SetString("Replay", big);
+        if (store->Save()) return 3;
+        if (store->GetInt("TotalCredits") != 250 || store->StoredInt("TotalCredits") != 100) return 4;
+        const std::string line = store->UnsavedSummary();
+        if (line.find(db.string()) == std::string::npos || line.find("2 change(s)") == std::string::npos ||
+            line.find("TotalCredits") == std::string::npos || line.find('\n') != std::string::npos)
+            return 5;
+        store->Tick(4.0);
+        store->Tick(6.0);  // the periodic flush tries again, and fails again
+        if (!store->HasUnsavedChanges() || store->StoredInt("TotalCredits") != 100) return 6;
+        LiftFileSizeLimit();
+        store->Tick(9.0);
+        if (!store->HasUnsavedChanges()) return 7;  // not yet five seconds since the last try
+        store->Tick(11.5);
+        if (store->HasUnsavedChanges() || store->StoredInt("TotalCredits") != 250) return 8;
+        if (!store->UnsavedSummary().empty()) return 9;
+        (void)store.release();
+        return 0;
+    });
+    ASSERT_EQ(code, 0) << "1 open, 2 first save, 3 save claimed success, 4 stored value not the saved one, "
+                          "5 summary, 6 retry, 7 retried too soon, 8 retry did not save, 9 summary left";
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("TotalCredits"), 250);
+    EXPECT_EQ(store->StoredInt("TotalCredits"), 250);
+    EXPECT_EQ(store->StoredInt("Missing", -1), -1);
+    EXPECT_EQ(SettingsStore::InMemory()->StoredInt("TotalCredits", 3), 3);
+}
+
+TEST_F(SettingsStoreTest, AHeadlessRunOnAFullDiskReportsTheStoredBalanceAndSaysWhatWasLost) {
+    OpenStore().reset();
+    // The -wal may grow no larger than the main file: the store opens, and the run's saves all fail.
+    const rlim_t limit = static_cast<rlim_t>(fs::file_size(db));
+    const fs::path reportFile = dir.path() / "report.json", errFile = dir.path() / "stderr.txt";
+    const int code = InChild([&] {
+        const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return 90;
+        Options o;
+        o.headless = o.autoplay = true;
+        o.seconds = 60;
+        o.dataDir = dir.path().string();
+        o.report = "json";
+        std::ostringstream out;
+        Debug::SetQuiet(true);
+        LimitFileSize(limit);
+        const int rc = RunHeadless(o, out);
+        LiftFileSizeLimit();
+        std::ofstream(reportFile) << out.str();
+        std::cerr.flush();
+        return rc;
+    });
+    ASSERT_EQ(code, 0);
+    const nlohmann::json report = nlohmann::json::parse(ReadBytes(reportFile));
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    ASSERT_GT(report["coins_banked"].get<long long>(), 0) << "the run must have banked coins to lose";
+    EXPECT_EQ(report["credits_balance"].get<long long>(), store->GetInt("TotalCredits"))
+        << "the report gives the stored balance, not the one that was never saved";
+    EXPECT_LT(store->GetInt("TotalCredits"), report["coins_banked"].get<long long>());
+
+    // The store's own line when the first save failed, then one at exit naming what was lost.
+    std::vector<std::string> exitLines;
+    std::istringstream err(ReadBytes(errFile));
+    for (std::string line; std::getline(err, line);)
+        if (line.rfind("bexo: ", 0) == 0) exitLines.push_back(line);
+    ASSERT_EQ(exitLines.size(), 1u) << ReadBytes(errFile);
+    EXPECT_NE(exitLines[0].find("could not save"), std::string::npos) << exitLines[0];
+    EXPECT_NE(exitLines[0].find("TotalCredits"), std::string::npos) << exitLines[0];
 }
 
 struct Nonsense {

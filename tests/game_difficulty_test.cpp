@@ -2,6 +2,8 @@
 // checks on the game's own table, and the schedule that climbs through the steps as a run goes on.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "content/patterns_assets.h"
 #include "game/track/difficulty_data.h"
 #include "patterns_fixture.h"
@@ -99,30 +101,140 @@ TEST(DifficultyTable, AShorterOverrideReachesOnlyAsFarAsItGoes) {
     EXPECT_EQ(t->Lookup(3).playerSpeed, 14.0f) << "the one-step override serves every number";
 }
 
-TEST(DifficultyTable, AnUnusableOverrideLeavesTheTableInForceAndTheFileInPlace) {
-    struct Case {
-        const char* what;
-        const char* text;
-    };
-    for (Case c :
-         {Case{"not JSON", "{\"modifiedDifficulty\": [ {"}, Case{"not an object", "[1, 2, 3]"},
-          Case{"no list", "{\"difficulty\": []}"},
-          Case{"list of the wrong kind", "{\"modifiedDifficulty\": 5}"},
-          Case{"step of the wrong shape", "{\"modifiedDifficulty\": [{\"playerSpeed\": \"fast\"}]}"},
-          Case{"cars of the wrong shape", "{\"modifiedDifficulty\": [{\"obstacles\": [{\"count\": 3}]}]}"},
-          Case{"empty list", "{\"modifiedDifficulty\": []}"}}) {
+namespace {
+
+/// A well-formed override of one step with `member` (a JSON member, or members, of the step) put in place.
+std::string OneStep(const std::string& member) {
+    return "{\"modifiedDifficulty\": [{\"difficultyRating\": 0, \"durationOfDifficulty\": 30, "
+           "\"playerSpeed\": 9, \"bossDistance\": 600, "
+           "\"gapBetweenObstacles\": {\"minimumDistance\": 60, \"maximumDistance\": 120}, "
+           "\"obstacles\": [{\"speed\": 1, \"probability\": 50, "
+           "\"count\": {\"minimumCount\": 0, \"maximumCount\": 2}}], " +
+           member + "}]}";
+}
+
+std::string Repeat(const std::string& item, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += (i ? "," : "") + item;
+    return s;
+}
+
+struct BadOverride {
+    const char* what;
+    std::string text;
+    const char* field;  // what the log line must name
+};
+
+// Writes each case as the override, and checks that it is refused with one line naming the file and the
+// field, that the built-in table stays in force, and that the developer's file is left as it was.
+void ExpectRefused(const std::vector<BadOverride>& cases) {
+    for (const BadOverride& c : cases) {
         SCOPED_TRACE(c.what);
         OverrideFolder folder;
         folder.Write(c.text);
         auto t = Table({Step(0, 30, 9), Step(1, 30, 10), Step(2, 30, 11)});
         LogCapture log;
         EXPECT_FALSE(t->InitList());
+        ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_TRUE(log.Has(DifficultyData::GetDataPath())) << "the log line names the file";
+        EXPECT_TRUE(log.Has(c.field)) << log.lines[0];
+        EXPECT_LT(log.lines[0].size(), 1000u) << "one readable line, whatever the file holds";
         EXPECT_TRUE(log.Has("built-in difficulty table"));
         EXPECT_EQ(t->Lookup(1).playerSpeed, 10.0f);
         EXPECT_EQ(t->difficulty[0].playerSpeed, 9.0f);
-        EXPECT_EQ(folder.Read(), c.text) << "the developer's file is left as it was";
+        EXPECT_EQ(t->difficulty[0].durationOfDifficulty, 30);
+        EXPECT_EQ(folder.Read(), c.text);
     }
+}
+
+}  // namespace
+
+TEST(DifficultyTable, AnUnusableOverrideLeavesTheTableInForceAndTheFileInPlace) {
+    ExpectRefused({
+        {"not JSON", "{\"modifiedDifficulty\": [ {", "is not JSON at modifiedDifficulty[0]"},
+        {"cut off inside a number", "{\"modifiedDifficulty\": [{\"playerSpeed\": 1", "playerSpeed"},
+        {"not an object", "[1, 2, 3]", "must hold an object"},
+        {"no list", "{\"difficulty\": []}", "modifiedDifficulty is missing"},
+        {"list of the wrong kind", "{\"modifiedDifficulty\": 5}", "modifiedDifficulty must be an array"},
+        {"step of the wrong shape", "{\"modifiedDifficulty\": [{\"playerSpeed\": \"fast\"}]}",
+         "modifiedDifficulty[0].playerSpeed must be a number"},
+        {"cars of the wrong shape", "{\"modifiedDifficulty\": [{\"obstacles\": [{\"count\": 3}]}]}",
+         "modifiedDifficulty[0].obstacles[0].count must be an object"},
+        {"empty list", "{\"modifiedDifficulty\": []}", "holds no steps"},
+        {"a number too large for a double", "{\"modifiedDifficulty\":[{\"playerSpeed\":1e400}]}",
+         "is not JSON at modifiedDifficulty[0].playerSpeed (number overflow"},
+        {"a negative one", OneStep("\"bossDistance\": -1e400"), "modifiedDifficulty[0].bossDistance"},
+        {"too large in the second step",
+         "{\"modifiedDifficulty\":[{}, {\"gapBetweenObstacles\": {\"maximumDistance\": 2e308}}]}",
+         "modifiedDifficulty[1].gapBetweenObstacles.maximumDistance"},
+        {"a whole number past 64 bits", OneStep("\"durationOfDifficulty\": 18446744073709551615"),
+         "modifiedDifficulty[0].durationOfDifficulty must be a whole number"},
+        {"rating as text", OneStep("\"difficultyRating\": \"3\""), "difficultyRating must be a whole number"},
+        {"name as a number", OneStep("\"name\": 7"), "modifiedDifficulty[0].name must be a string"},
+        {"gap as a list", OneStep("\"gapBetweenObstacles\": [60, 120]"),
+         "gapBetweenObstacles must be an object"},
+        {"cars as an object", OneStep("\"obstacles\": {}"), "obstacles must be an array"},
+        {"a step that is a number", "{\"modifiedDifficulty\": [7]}",
+         "modifiedDifficulty[0] must be an object"},
+        {"nested a hundred thousand deep", "{\"modifiedDifficulty\": " + std::string(100000, '['),
+         "is not JSON at modifiedDifficulty[0][0]"},
+        {"thousands of steps", "{\"modifiedDifficulty\": [" + Repeat("{}", 5000) + "]}", "at most 100 steps"},
+        {"thousands of cars", OneStep("\"obstacles\": [" + Repeat("{}", 5000) + "]"), "at most 32 cars"},
+    });
+}
+
+TEST(DifficultyTable, AnOverrideStepOutOfRangeIsRefused) {
+    ExpectRefused({
+        {"speed far too high", OneStep("\"playerSpeed\": 1e7"), "modifiedDifficulty[0].playerSpeed"},
+        {"speed zero", OneStep("\"playerSpeed\": 0"), "playerSpeed must be above 0"},
+        {"speed negative", OneStep("\"playerSpeed\": -10"), "playerSpeed must be above 0"},
+        {"speed just past the cap", OneStep("\"playerSpeed\": 40.5"), "playerSpeed"},
+        {"no speed at all", "{\"modifiedDifficulty\": [{\"durationOfDifficulty\": 30}]}", "playerSpeed"},
+        {"duration of a billion seconds", OneStep("\"durationOfDifficulty\": 1000000000"),
+         "durationOfDifficulty must be from 1 to 3600 seconds"},
+        {"duration zero", OneStep("\"durationOfDifficulty\": 0"), "durationOfDifficulty"},
+        {"duration negative", OneStep("\"durationOfDifficulty\": -30"), "durationOfDifficulty"},
+        {"rating past the patterns", OneStep("\"difficultyRating\": 10"), "difficultyRating"},
+        {"boss distance negative", OneStep("\"bossDistance\": -5"), "bossDistance"},
+        {"gap zero", OneStep("\"gapBetweenObstacles\": {\"minimumDistance\": 0, \"maximumDistance\": 10}"),
+         "gapBetweenObstacles.minimumDistance must be above 0"},
+        {"gap reversed",
+         OneStep("\"gapBetweenObstacles\": {\"minimumDistance\": 50, \"maximumDistance\": 10}"),
+         "gapBetweenObstacles.maximumDistance must not be below minimumDistance"},
+        {"gap far too long",
+         OneStep("\"gapBetweenObstacles\": {\"minimumDistance\": 50, \"maximumDistance\": 5000000}"),
+         "gapBetweenObstacles.maximumDistance must be at most 1000"},
+        {"car probability past 100",
+         OneStep("\"obstacles\": [{\"speed\": 1, \"probability\": 170, \"count\": {\"maximumCount\": 1}}]"),
+         "modifiedDifficulty[0].obstacles[0].probability"},
+        {"car probability negative",
+         OneStep("\"obstacles\": [{\"speed\": 1, \"probability\": -1, \"count\": {\"maximumCount\": 1}}]"),
+         "obstacles[0].probability"},
+        {"car speed negative",
+         OneStep("\"obstacles\": [{\"speed\": -3, \"probability\": 10, \"count\": {\"maximumCount\": 1}}]"),
+         "obstacles[0].speed must not be negative"},
+        {"car speed far too high",
+         OneStep("\"obstacles\": [{\"speed\": 900, \"probability\": 10, \"count\": {\"maximumCount\": 1}}]"),
+         "obstacles[0].speed must be at most 20"},
+        {"car count negative",
+         OneStep("\"obstacles\": [{\"speed\": 1, \"probability\": 10, \"count\": {\"minimumCount\": -2}}]"),
+         "obstacles[0].count.minimumCount must not be negative"},
+        {"car count reversed",
+         OneStep("\"obstacles\": [{\"speed\": 1, \"probability\": 10, "
+                 "\"count\": {\"minimumCount\": 3, \"maximumCount\": 1}}]"),
+         "obstacles[0].count.maximumCount must not be below minimumCount"},
+        {"car count huge",
+         OneStep(
+             "\"obstacles\": [{\"speed\": 1, \"probability\": 10, \"count\": {\"maximumCount\": 100000}}]"),
+         "obstacles[0].count.maximumCount must be at most 10"},
+    });
+    // The fixture itself is in range: the same step without a fault is taken.
+    OverrideFolder folder;
+    folder.Write(OneStep("\"name\": \"Fine\""));
+    auto t = Table({Step(0, 30, 9), Step(1, 30, 10)});
+    EXPECT_TRUE(t->InitList());
+    EXPECT_EQ(t->Lookup(0).name, "Fine");
 }
 
 TEST(DifficultyTable, OverrideFileRoundTripsInTheEditorsShape) {
@@ -183,6 +295,12 @@ TEST(DifficultyTable, AFaultInTheGamesTableNamesTheFileAndTheField) {
         {replaceFirst(table, "\"minimumCount\": 0, \"maximumCount\": 3",
                       "\"minimumCount\": 3, \"maximumCount\": 1"),
          "steps[0].obstacles[0].count.maximumCount must not be below minimumCount"},
+        {replaceFirst(table, "\"playerSpeed\": 9.0", "\"playerSpeed\": 1e400"),
+         "difficulty.json: is not JSON at steps[0].playerSpeed (number overflow"},
+        {replaceFirst(table, "\"durationOfDifficulty\": 30", "\"durationOfDifficulty\": 1000000000"),
+         "steps[0].durationOfDifficulty must be from 1 to 3600 seconds"},
+        {replaceFirst(table, "\"playerSpeed\": 9.0", "\"playerSpeed\": 1e7"),
+         "steps[0].playerSpeed must be above 0 and at most 40"},
         {"{\"steps\": {}}", "difficulty.json: steps must be an array"},
         {"{\"steps\": [", "difficulty.json: is not JSON"},
     };
@@ -201,6 +319,28 @@ TEST(DifficultyTable, AFaultInTheGamesTableNamesTheFileAndTheField) {
     content::PatternAssets assets;
     std::string error;
     EXPECT_TRUE(content::LoadPatternAssets(shipped, assets, &error)) << error;
+}
+
+TEST(DifficultyTable, APatternRatingPastThirtyTwoBitsIsRefused) {
+    const std::filesystem::path shipped = content::AssetDataDir();
+    std::string patterns;
+    {
+        std::ifstream in(shipped / "patterns.json");
+        patterns.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // 4294967296 is rating 0 once cut to 32 bits: without the wide read it would silently stand for 0.
+    const std::string rating0 = "\"rating\": 0";
+    const size_t at = patterns.find(rating0);
+    ASSERT_NE(at, std::string::npos);
+    patterns.replace(at, rating0.size(), "\"rating\": 4294967296");
+    TempDir dir;
+    for (const char* f : {"cars.json", "difficulty.json"})
+        std::filesystem::copy_file(shipped / f, dir.path() / f);
+    dir.Write("patterns.json", patterns);
+    content::PatternAssets assets;
+    std::string error;
+    EXPECT_FALSE(content::LoadPatternAssets(dir.path(), assets, &error));
+    EXPECT_NE(error.find("rating must be a whole number from 0 to 9"), std::string::npos) << error;
 }
 
 // ---- the schedule
@@ -228,6 +368,12 @@ TEST_F(DifficultySchedule, StagesFollowTheTablesDurationsFromTheOutfitsBase) {
         EXPECT_EQ(changed(), 2u);
         EXPECT_EQ(GameManager::GameDifficulty(), base + 2);
     }
+}
+
+TEST_F(DifficultySchedule, HugeDurationsDoNotOverflowTheStages) {
+    gm().difficultyData = Table({Step(0, 1000000000, 9), Step(1, 1000000000, 10), Step(2, 1000000000, 11)});
+    gm().BuildDifficultyStages();
+    EXPECT_EQ(gm().difficultyDurations, (std::vector<int>{1000000000, 2000000000, INT_MAX}));
 }
 
 TEST_F(DifficultySchedule, APausedMinuteDoesNotAdvanceIt) {

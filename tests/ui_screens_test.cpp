@@ -1,6 +1,8 @@
 // The game's screens driven as a player would: by pointer and by keys, from the home screen into a run,
 // through the HUD's pause button, and out of the game-over screen.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/window/input_mapping.h"
@@ -12,6 +14,7 @@
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
 #include "game_fixture.h"
+#include "patterns_fixture.h"
 
 namespace bexo::testing {
 namespace {
@@ -265,6 +268,78 @@ TEST_F(ScreensTest, TheHomeScreenDrawsItsTitleAndButton) {
     EXPECT_GT(ink.width, 500.0f) << "the title is drawn large";
     EXPECT_NEAR(ink.center().x, 640.0f, 8.0f) << "and centred";
     EXPECT_GT(ink.y, 720.0f * 0.6f) << "in the upper part of the screen";
+}
+
+TEST_F(ScreensTest, ASoundSettingsFileBringsNoNoticeHome) {
+    Key(KeyCode::Escape);
+    ASSERT_EQ(Current(), gm().mainMenu.get());
+    GameObject* notice = At("MainMenu/Notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->activeInHierarchy());
+}
+
+/// The game started on a settings file whose header was smashed, as the session opens it.
+class DamagedSettingsScreensTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        const std::filesystem::path db = dir.path() / "settings.db";
+        {
+            auto store = SettingsStore::Open(db, nullptr);
+            ASSERT_TRUE(store);
+            store->SetInt("TotalCredits", 1234);
+        }
+        std::string bytes;
+        {
+            std::ifstream in(db, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_GT(bytes.size(), 100u);
+        bytes.replace(0, 100, std::string(100, '\x5a'));
+        std::ofstream(db, std::ios::binary | std::ios::trunc) << bytes;
+        std::string error;
+        prefs = SettingsStore::Open(db, &error);
+        ASSERT_TRUE(prefs && prefs->recovery()) << error;
+        ScreensTest::SetUp();
+    }
+    TempDir dir;
+};
+
+TEST_F(DamagedSettingsScreensTest, TheHomeScreenSaysOnceWhatBecameOfTheFile) {
+    Key(KeyCode::Escape);
+    ASSERT_EQ(Current(), gm().mainMenu.get());
+    GameObject* notice = At("MainMenu/Notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->activeInHierarchy());
+    const std::string text = TextAt("MainMenu/Notice/Text");
+    EXPECT_NE(text.find("damaged"), std::string::npos) << text;
+    EXPECT_NE(text.find(prefs->recovery()->movedTo.string()), std::string::npos)
+        << "where the old file is kept";
+    EXPECT_EQ(TextAt("MainMenu/Balance/Value"), "1234") << "the balance came through";
+
+    // It sits clear of the Play button, and its words fit inside it.
+    auto overlay = CreateNullUiOverlay();
+    overlay->Render(*world, 1280, 720);
+    const Rect panel = notice->GetComponent<Image>()->screenRect();
+    const Rect play = At("MainMenu/ButtonPlay")->GetComponent<Image>()->screenRect();
+    EXPECT_LE(panel.yMax(), play.yMin());
+    EXPECT_GE(panel.yMin(), 0.0f);
+    if (Font::Get(FontStyle::Regular)) {
+        const Rect ink = overlay->lastFrame().InkOf(At("MainMenu/Notice/Text")->GetComponent<Text>());
+        EXPECT_GT(ink.width, 100.0f);
+        EXPECT_GE(ink.xMin(), panel.xMin());
+        EXPECT_LE(ink.xMax(), panel.xMax());
+        EXPECT_GE(ink.yMin(), panel.yMin());
+        EXPECT_LE(ink.yMax(), panel.yMax());
+    }
+
+    Click(ButtonAt("MainMenu/Notice/ButtonOk"));
+    EXPECT_FALSE(notice->activeInHierarchy()) << "OK dismisses it";
+    GameObject* home = gm().mainMenu->gameObject();
+    home->SetActive(false);
+    Frames(1);
+    home->SetActive(true);
+    Frames(1);
+    EXPECT_FALSE(notice->activeInHierarchy()) << "and it is not shown again";
 }
 
 }  // namespace

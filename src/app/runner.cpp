@@ -12,6 +12,7 @@
 #include "app/window/window_main.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/storage/settings_store.h"
 #include "engine/ui/font.h"
 #include "game/core/game_manager.h"
 #include "game/core/pool_ledger.h"
@@ -107,7 +108,10 @@ int RunHeadless(const Options& o, std::ostream& out) {
         r.creditsAwarded = gm->creditsAwarded;
         r.coinsBanked = gm->coinsBanked;
         r.reviveCoinsPaid = gm->reviveCoinsPaid;
-        r.creditsBalance = GameManager::TotalCredits();
+        // What the file holds, not the balance in memory: on a disk that refused the last saves the two
+        // differ, and the report says what a restart would find.
+        PlayerPrefs::Save();
+        r.creditsBalance = std::max(PlayerPrefs::Store()->StoredInt("TotalCredits", 0), 0);
         r.coinsCollected = gm->stats.coinsCollected;
         for (int k = 0; k < gm->stats.kindCount; ++k)
             if (const char* kind = gm->stats.collectedByKind[static_cast<size_t>(k)].kind)

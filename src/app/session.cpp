@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include <iostream>
+
 #include "content/main_scene.h"
 #include "content/patterns_assets.h"
 #include "engine/audio/audio.h"
@@ -35,7 +37,13 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, bool wi
 
 GameSession::~GameSession() {
     world_.reset();
-    if (settings_) settings_->Save();
+    if (settings_) {
+        // The last chance to save; what still fails is said on the way out, even in a quiet headless run,
+        // since the player would otherwise find it missing on the next start.
+        settings_->Save();
+        const std::string unsaved = settings_->UnsavedSummary();
+        if (!unsaved.empty()) std::cerr << "bexo: " << unsaved << "\n";
+    }
     PlayerPrefs::Bind(nullptr);
     Audio::Shutdown();
 }

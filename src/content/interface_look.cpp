@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "engine/storage/settings_store.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
@@ -153,15 +154,21 @@ public:
     }
 };
 
-/// The home screen's record and coin balance, read each time it shows.
+/// The home screen's record and coin balance, read each time it shows, and the settings store's word about
+/// a file it had to move aside, shown from the first visit until the player dismisses it.
 class HomeLook : public Component {
 public:
-    Ref<Text> best, balance;
+    Ref<Text> best, balance, noticeText;
+    Ref<GameObject> notice;
 
     void OnEnable() override {
         if (Text* t = best.get())
             t->SetNumber(static_cast<long long>(std::ceil(GameManager::RecordDistance())), " m");
         if (Text* t = balance.get()) t->SetNumber(GameManager::TotalCredits());
+        const std::string message = PlayerPrefs::Store()->TakeRecoveryNotice();
+        if (message.empty()) return;
+        if (Text* t = noticeText.get()) t->SetText(message);
+        if (GameObject* n = notice.get()) n->SetActive(true);
     }
 };
 
@@ -237,9 +244,26 @@ void BuildHome(World& w, GameObject* screen) {
     Place(hint->gameObject(), {0.5f, 0.0f}, {0, 14}, {900, 36});
     hint->shadowColor = kTitleShadow;
 
+    // What became of a damaged or foreign settings file, over the lower part of the screen until dismissed.
+    GameObject* notice = Node(w, "Notice", s);
+    Place(notice, {0.5f, 0.0f}, {0, 62}, {1120, 104});
+    Panel(notice, kPanel, 22, true);
+    Text* noticeText = Label(w, "Text", notice->transform(), "", 22, Color::white(), TextAnchor::MiddleLeft,
+                             FontStyle::Regular);
+    RectOf(noticeText->gameObject())->Stretch(26, 8, 150, 8);
+    noticeText->wrap = true;
+    Button* ok = MakeButton(w, "ButtonOk", notice->transform(), "OK", {1.0f, 0.5f}, {-22, 0}, {110, 64},
+                            {kAmber, kInk, 32});
+    ok->onClick.AddListener([n = Ref<GameObject>(notice)] {
+        if (GameObject* go = n.get()) go->SetActive(false);
+    });
+    notice->SetActive(false);
+
     auto* look = screen->AddComponent<HomeLook>();
     look->best = best;
     look->balance = balance;
+    look->notice = notice;
+    look->noticeText = noticeText;
 }
 
 /// A dark card in the middle of a dimmed screen, for the modal screens.

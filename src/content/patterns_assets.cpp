@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/data_folder.h"
+#include "engine/storage/json_text.h"
 
 #ifndef BEXO_ASSET_DIR
 #define BEXO_ASSET_DIR "assets"
@@ -49,11 +51,7 @@ public:
         std::string why;
         std::optional<std::string> text = ReadFile(file, &why, kReadLimit);
         if (!text) return Fail("", "cannot be read (" + why + ")");
-        try {
-            out = json::parse(*text);
-        } catch (const json::parse_error& e) {
-            return Fail("", std::string("is not JSON (") + e.what() + ")");
-        }
+        if (!ParseJsonText(*text, out, &why)) return Fail("", why);
         if (!out.is_object()) return Fail("", "must hold a JSON object");
         return true;
     }
@@ -228,9 +226,11 @@ bool LoadPatterns(const std::filesystem::path& dir, PatternAssets& out, std::str
         if (!gj.is_object()) return done(f.Fail(gat.substr(0, gat.size() - 1), "must be an object"));
         const json* rating = f.Need(gj, gat, "rating");
         if (!rating) return done(false);
-        if (!rating->is_number_integer() || rating->get<int>() < 0 || rating->get<int>() >= kRatings)
+        // Compared as a 64-bit number: read as an int, 4294967296 would pass as rating 0.
+        if (!rating->is_number_integer() || rating->get<std::int64_t>() < 0 ||
+            rating->get<std::int64_t>() >= kRatings)
             return done(f.Fail(gat + "rating", "must be a whole number from 0 to 9"));
-        int r = rating->get<int>();
+        int r = static_cast<int>(rating->get<std::int64_t>());
         if (seen[static_cast<size_t>(r)])
             return done(f.Fail(gat + "rating", "repeats rating " + std::to_string(r)));
         seen[static_cast<size_t>(r)] = true;

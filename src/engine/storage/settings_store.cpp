@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/storage/data_folder.h"
 
 namespace bexo {
 namespace {
@@ -182,30 +184,76 @@ bool Exists(const std::filesystem::path& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-// The damaged file is evidence (and maybe recoverable by hand), so it is renamed, never removed. Its
-// -wal travels with it under the matching name, so the pair still opens as one database.
-bool MoveAside(const std::filesystem::path& file, std::filesystem::path* moved, std::string* error) {
-    const std::string base = file.string() + ".damaged-" + Timestamp();
+// A file set aside (damaged, or another program's) is evidence and maybe someone's data, so it is renamed,
+// never removed. Its -wal travels with it under the matching name, so the pair still opens as one database.
+bool MoveAside(const std::filesystem::path& file, std::string_view tag, std::string_view what,
+               std::filesystem::path* moved, std::string* error) {
+    const std::string base = file.string() + "." + std::string(tag) + "-" + Timestamp();
     std::filesystem::path target = base;
     for (int n = 2; Exists(target) || Exists(target.string() + "-wal"); ++n) {
         target = base + "-" + std::to_string(n);
     }
     if (::rename(file.c_str(), target.c_str()) != 0 && errno != ENOENT) {
-        SetError(error, "settings database " + file.string() +
-                            " is damaged and could not be moved aside: " + std::strerror(errno));
+        SetError(error, "settings database " + file.string() + " " + std::string(what) +
+                            " and could not be moved aside: " + std::strerror(errno));
         return false;
     }
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         const std::string from = file.string() + suffix;
         const std::string to = target.string() + suffix;
         if (::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT) {
-            SetError(error, "settings database " + file.string() + " is damaged and its " + suffix +
-                                " file could not be moved aside: " + std::strerror(errno));
+            SetError(error, "settings database " + file.string() + " " + std::string(what) + " and its " +
+                                suffix + " file could not be moved aside: " + std::strerror(errno));
             return false;
         }
     }
     *moved = target;
     return true;
+}
+
+// Mode bits count as well as access(): a file the player marked read-only stays untouched even for root.
+bool IsReadOnlyFile(const std::filesystem::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return (st.st_mode & S_IWUSR) == 0 || ::access(p.c_str(), W_OK) != 0;
+}
+
+// A settings file is a few kilobytes; a damaged one far larger than this is not worth reading into memory.
+constexpr std::size_t kSalvageReadLimit = 64u << 20;
+// Rows are looked up one rowid at a time past a broken page; the probe stops this far beyond the highest
+// rowid seen, and never goes past kMaxProbe.
+constexpr std::int64_t kProbeSlack = 256;
+constexpr std::int64_t kMaxProbe = 200000;
+
+bool ValidPageSize(unsigned size) {
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+}
+
+void Put32(unsigned char* p, std::uint32_t v) {
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
+}
+
+// A header rebuilt from nothing but the page size: the rest of page 1 (the schema's b-tree) and the pages
+// after it are left as they are, so whatever rows survive can be read again.
+void RebuildHeader(std::string& bytes, unsigned pageSize) {
+    auto* h = reinterpret_cast<unsigned char*>(bytes.data());
+    std::memset(h, 0, 100);
+    std::memcpy(h, "SQLite format 3", 16);
+    h[16] = static_cast<unsigned char>(pageSize == 65536 ? 0 : pageSize >> 8);
+    h[17] = static_cast<unsigned char>(pageSize == 65536 ? 1 : pageSize & 0xff);
+    h[18] = h[19] = 1;
+    h[21] = 64;
+    h[22] = 32;
+    h[23] = 32;
+    Put32(h + 24, 1);  // change counter
+    Put32(h + 40, 1);  // schema cookie
+    Put32(h + 44, 4);  // schema format
+    Put32(h + 56, 1);  // UTF-8
+    Put32(h + 92, 1);  // version-valid-for, equal to the change counter
+    Put32(h + 96, SQLITE_VERSION_NUMBER);
 }
 
 std::unique_ptr<SettingsStore>& StandIn() {
@@ -259,23 +307,76 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
         return nullptr;
     }
 
+    for (const char* suffix : {"", "-wal"}) {
+        const std::filesystem::path part = file.string() + suffix;
+        if (IsReadOnlyFile(part)) {
+            SetError(error, "settings database " + part.string() +
+                                " is read-only, so nothing could be saved: make it writable (chmod u+w " +
+                                part.string() + ") or move it out of " + dir.string() + " to start afresh");
+            return nullptr;
+        }
+    }
+
+    KeyMap<Value> salvaged;
+    std::optional<Recovery> recovery;
     for (int attempt = 0;; ++attempt) {
         std::unique_ptr<SettingsStore> store(new SettingsStore());
         store->file_ = file;
         std::string damage;
         const OpenResult result = store->OpenDatabase(&damage, error);
-        if (result == OpenResult::Ok) return store;
+        if (result == OpenResult::Ok) {
+            if (recovery) {
+                recovery->rowsKept = salvaged.size();
+                for (auto& [key, value] : salvaged)
+                    store->values_.insert_or_assign(key, Entry{std::move(value), true});
+                store->dirty_ = !salvaged.empty();
+                store->Save();
+                store->recovery_ = std::move(recovery);
+            }
+            return store;
+        }
+        // A damaged file is read for what it still holds before it goes aside: this connection also sees
+        // the -wal, which holds the latest saves until they are checkpointed.
+        if (result == OpenResult::Damaged && store->db_) SalvageRows(store->db_, salvaged);
         store->CloseDatabase();
         if (result == OpenResult::Failed) return nullptr;
         if (attempt > 0) {
             SetError(error, "settings database " + file.string() + " cannot be started afresh: " + damage);
             return nullptr;
         }
+        const bool foreign = result == OpenResult::Foreign;
         std::filesystem::path moved;
-        if (!MoveAside(file, &moved, error)) return nullptr;
-        Debug::LogWarning("settings database " + file.string() + " was damaged (" + damage +
-                          "); moved it to " + moved.string() + " and started a fresh one");
+        if (!MoveAside(file, foreign ? "not-ours" : "damaged",
+                       foreign ? "belongs to another program" : "is damaged", &moved, error))
+            return nullptr;
+        if (foreign) {
+            Debug::LogWarning("settings database " + file.string() + " is not this game's (" + damage +
+                              "); moved it to " + moved.string() + " and started a fresh one");
+        } else {
+            // Where the open connection could read nothing (a smashed header), the file's own bytes may.
+            if (salvaged.empty()) SalvageFile(moved, salvaged);
+            Debug::LogWarning("settings database " + file.string() + " was damaged (" + damage +
+                              "); moved it to " + moved.string() + " and started a fresh one with the " +
+                              std::to_string(salvaged.size()) + " setting(s) that could still be read");
+        }
+        recovery = Recovery{moved, foreign, 0};
     }
+}
+
+std::string SettingsStore::TakeRecoveryNotice() {
+    if (!recovery_ || noticeTaken_) return {};
+    noticeTaken_ = true;
+    const std::string where = recovery_->movedTo.string();
+    if (recovery_->foreign)
+        return "The settings file belonged to another program, so the game starts afresh. That file is kept "
+               "at " +
+               where;
+    if (recovery_->rowsKept == 0)
+        return "Your saved progress was damaged and nothing could be recovered, so the game starts afresh. "
+               "The old file is kept at " +
+               where;
+    return "Your saved progress was damaged; " + std::to_string(recovery_->rowsKept) +
+           " setting(s) were recovered. The old file is kept at " + where;
 }
 
 SettingsStore::OpenResult SettingsStore::OpenDatabase(std::string* damage, std::string* error) {
@@ -338,7 +439,9 @@ SettingsStore::OpenResult SettingsStore::OpenDatabase(std::string* damage, std::
     const OpenResult loaded = LoadRows(damage, error);
     if (loaded != OpenResult::Ok) return loaded;
     if (sqlite3_db_readonly(db_, "main") == 1) {
-        SetError(error, "settings database " + name + " cannot be written (read-only)");
+        SetError(error, "settings database " + name +
+                            " is read-only, so nothing could be saved: make it writable or move it away to "
+                            "start afresh");
         return OpenResult::Failed;
     }
 
@@ -384,12 +487,21 @@ SettingsStore::OpenResult SettingsStore::OpenDatabase(std::string* damage, std::
 
 SettingsStore::OpenResult SettingsStore::LoadRows(std::string* damage, std::string* error) {
     sqlite3_stmt* st = nullptr;
-    int rc =
-        sqlite3_prepare_v2(db_, "SELECT type FROM sqlite_master WHERE name = 'settings'", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(db_, "SELECT type, name, tbl_name FROM sqlite_master", -1, &st, nullptr);
     std::string kind;
-    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        kind = std::string(ColumnText(st, 0));
-        rc = SQLITE_DONE;
+    std::vector<std::string> others;
+    std::size_t otherCount = 0;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const std::string_view type = ColumnText(st, 0), objectName = ColumnText(st, 1);
+            if (ColumnText(st, 2) == "settings") {
+                if (objectName == "settings") kind = std::string(type);
+                continue;
+            }
+            if (objectName.substr(0, 7) == "sqlite_") continue;  // SQLite's own bookkeeping
+            if (others.size() < kMaxKeysInLog) others.emplace_back(objectName);
+            ++otherCount;
+        }
     }
     sqlite3_finalize(st);
     st = nullptr;
@@ -400,6 +512,14 @@ SettingsStore::OpenResult SettingsStore::LoadRows(std::string* damage, std::stri
         }
         SetError(error, "cannot read settings database " + file_.string() + ": " + sqlite3_errmsg(db_));
         return OpenResult::Failed;
+    }
+    // Our file holds the settings table and its index, nothing else; anything more is another program's
+    // data, which must not be written into.
+    if (otherCount > 0) {
+        *damage = std::string(kind.empty() ? "it has no settings table and holds " : "it also holds ") +
+                  std::to_string(otherCount) + " object(s) of its own";
+        AppendKeyList(*damage, others, otherCount);
+        return OpenResult::Foreign;
     }
     if (kind.empty()) return OpenResult::Ok;  // a new file
     if (kind != "table") {
@@ -481,6 +601,170 @@ SettingsStore::OpenResult SettingsStore::LoadRows(std::string* damage, std::stri
         Debug::LogWarning(line);
     }
     return OpenResult::Ok;
+}
+
+void SettingsStore::SalvageRows(sqlite3* db, KeyMap<Value>& out) {
+    std::int64_t maxRowid = 0;
+    // Takes the row under the statement (key, type, value, rowid) if its key is text and its value reads
+    // as its type.
+    auto take = [&](sqlite3_stmt* st) {
+        if (sqlite3_column_type(st, 3) == SQLITE_INTEGER)
+            maxRowid = std::max(maxRowid, static_cast<std::int64_t>(sqlite3_column_int64(st, 3)));
+        if (sqlite3_column_type(st, 0) != SQLITE_TEXT) return;
+        const std::string_view key = ColumnText(st, 0);
+        if (out.find(key) != out.end()) return;
+        const std::string_view type = ColumnText(st, 1);
+        Read read = Read::Unreadable;
+        Value value;
+        if (type == kTypeInt) {
+            int v = 0;
+            read = ReadInt(st, 2, &v);
+            value = v;
+        } else if (type == kTypeFloat) {
+            float v = 0;
+            read = ReadFloat(st, 2, &v);
+            value = v;
+        } else if (type == kTypeString) {
+            std::string v;
+            read = ReadString(st, 2, &v);
+            value = std::move(v);
+        }
+        if (read != Read::Unreadable) out.emplace(std::string(key), std::move(value));
+    };
+    // Runs `sql` and takes rows until it ends or runs into a broken page; `bind` sets its parameter.
+    auto scan = [&](const char* sql, const std::function<void(sqlite3_stmt*)>& bind) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return;
+        }
+        if (bind) bind(st);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            take(st);
+        sqlite3_finalize(st);
+    };
+    // A broken page stops a scan; walking in from both ends reaches the rows on either side of it.
+    scan("SELECT key, type, value, rowid FROM settings ORDER BY rowid", nullptr);
+    scan("SELECT key, type, value, rowid FROM settings ORDER BY rowid DESC", nullptr);
+    // Rows between two broken pages are found one rowid at a time.
+    sqlite3_stmt* probe = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, type, value, rowid FROM settings WHERE rowid = ?1", -1, &probe,
+                           nullptr) == SQLITE_OK) {
+        const std::int64_t last = std::min(maxRowid + kProbeSlack, kMaxProbe);
+        for (std::int64_t id = 1; id <= last; ++id) {
+            sqlite3_bind_int64(probe, 1, id);
+            if (sqlite3_step(probe) == SQLITE_ROW) take(probe);
+            sqlite3_reset(probe);
+        }
+    }
+    sqlite3_finalize(probe);
+    // The key index is a second copy of every key, which reaches rows whose rowid lies beyond the probe.
+    std::vector<std::string> keys;
+    for (const char* sql :
+         {"SELECT key FROM settings INDEXED BY sqlite_autoindex_settings_1 ORDER BY key",
+          "SELECT key FROM settings INDEXED BY sqlite_autoindex_settings_1 ORDER BY key DESC"}) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const std::string_view key = ColumnText(st, 0);
+                if (!key.empty() && out.find(key) == out.end()) keys.emplace_back(key);
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    for (const std::string& key : keys)
+        scan("SELECT key, type, value, rowid FROM settings WHERE key = ?1", [&](sqlite3_stmt* st) {
+            sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        });
+}
+
+void SettingsStore::SalvageFile(const std::filesystem::path& file, KeyMap<Value>& out) {
+    std::optional<std::string> bytes = ReadFile(file, nullptr, kSalvageReadLimit);
+    if (!bytes || bytes->size() < 512) return;
+    auto readCopy = [&](const std::string& image) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return;
+        }
+        auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
+        if (buffer) {
+            std::memcpy(buffer, image.data(), image.size());
+            const auto size = static_cast<sqlite3_int64>(image.size());
+            // The copy is read in memory, so the file kept aside is never touched.
+            if (sqlite3_deserialize(db, "main", buffer, size, size,
+                                    SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) ==
+                SQLITE_OK)
+                SalvageRows(db, out);
+        }
+        sqlite3_close(db);
+    };
+    // The copy is read as a plain file (a -wal that belongs to it cannot be read in memory), cut to whole
+    // pages, with its size in pages set from its length: a truncated file's header still claims the pages it
+    // lost, and the schema would read as broken. A page cut short is dropped rather than filled, so no row
+    // reads zeros for the part of it that is gone.
+    auto attempt = [&](unsigned pageSize, bool rebuild) {
+        if (bytes->size() < pageSize) return false;
+        std::string image = *bytes;
+        image.resize(image.size() / pageSize * pageSize);
+        if (rebuild) RebuildHeader(image, pageSize);
+        auto* h = reinterpret_cast<unsigned char*>(image.data());
+        h[18] = h[19] = 1;
+        Put32(h + 28, static_cast<std::uint32_t>(image.size() / pageSize));
+        std::memcpy(h + 92, h + 24, 4);  // the size counts only while these two agree
+        readCopy(image);
+        return !out.empty();
+    };
+    const unsigned named = (static_cast<unsigned>(static_cast<unsigned char>((*bytes)[16])) << 8) |
+                           static_cast<unsigned char>((*bytes)[17]);
+    const unsigned namedSize = named == 1 ? 65536 : named;
+    const bool magic = bytes->compare(0, 16, std::string_view("SQLite format 3\0", 16)) == 0;
+    if (magic && ValidPageSize(namedSize) && attempt(namedSize, false)) return;
+    // A smashed header: try it rebuilt, with the page size it names if that is one, else the usual ones.
+    std::vector<unsigned> sizes;
+    if (ValidPageSize(namedSize)) sizes.push_back(namedSize);
+    for (unsigned size : {4096u, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u})
+        if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+    for (unsigned size : sizes)
+        if (attempt(size, true)) return;
+}
+
+int SettingsStore::StoredInt(std::string_view key, int def) const {
+    if (!db_) return def;
+    sqlite3_stmt* st = nullptr;
+    int result = def;
+    if (sqlite3_prepare_v2(db_, "SELECT type, value FROM settings WHERE key = ?1", -1, &st, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        int v = 0;
+        if (sqlite3_step(st) == SQLITE_ROW && ColumnText(st, 0) == kTypeInt &&
+            ReadInt(st, 1, &v) != Read::Unreadable)
+            result = v;
+    }
+    sqlite3_finalize(st);
+    return result;
+}
+
+std::string SettingsStore::UnsavedSummary() const {
+    if (!dirty_) return {};
+    std::vector<std::string> keys;
+    std::size_t count = 0;
+    auto note = [&](std::string_view key) {
+        if (keys.size() < kMaxKeysInLog) keys.emplace_back(key);
+        ++count;
+    };
+    for (const auto& [key, entry] : values_)
+        if (entry.dirty && !std::holds_alternative<std::monostate>(entry.value)) note(key);
+    for (const std::string& key : deleted_)
+        note(key);
+    std::string line = "settings database " + file_.string() + " could not save ";
+    if (wipeAll_) line += count ? "the reset of every setting and " : "the reset of every setting";
+    if (count) {
+        line += std::to_string(count) + " change(s)";
+        AppendKeyList(line, keys, count);
+    }
+    if (!lastFailure_.empty()) line += ": " + lastFailure_;
+    return line;
 }
 
 void SettingsStore::CloseDatabase() {
@@ -598,11 +882,16 @@ void SettingsStore::DeleteAll() {
 bool SettingsStore::WriteChanges(std::string* failure) {
     auto run = [&](sqlite3_stmt* st) {
         const int rc = sqlite3_step(st);
+        const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+        if (!ok) {
+            *failure = sqlite3_errmsg(db_);
+            // "disk I/O error" alone does not tell a full disk from a file grown too large or a lost device.
+            if (const int sys = sqlite3_system_errno(db_); sys != 0)
+                *failure += std::string(" (") + std::strerror(sys) + ")";
+        }
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
-        if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-        *failure = sqlite3_errmsg(db_);
-        return false;
+        return ok;
     };
     if (!run(stmts_->begin)) return false;
     if (wipeAll_ && !run(stmts_->deleteAll)) return false;
@@ -636,6 +925,7 @@ bool SettingsStore::Save() {
     if (db_) {
         std::string failure;
         if (!WriteChanges(&failure)) {
+            lastFailure_ = failure;
             // A failed COMMIT may already have rolled back; only an open transaction needs undoing.
             if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             if (!writeFailing_) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,9 +27,22 @@ public:
     /// A store with no file behind it; Save succeeds and keeps nothing.
     static std::unique_ptr<SettingsStore> InMemory();
     /// Opens or creates the database and holds it for the life of the store, so no second copy of the
-    /// game can write it. A damaged file is moved aside and a fresh one started. Returns nullptr with a
-    /// one-line `error` when the file is in use or its folder cannot be written.
+    /// game can write it. A damaged file is moved aside and a fresh one started with every row that could
+    /// still be read; another program's database in its place is moved aside too. Returns nullptr with a
+    /// one-line `error` when the file is in use, read-only, or its folder cannot be written.
     static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& file, std::string* error);
+
+    /// What Open did with a file it could not use as it was.
+    struct Recovery {
+        std::filesystem::path movedTo;  // where the old file is kept
+        bool foreign = false;           // another program's database rather than a damaged one of ours
+        std::size_t rowsKept = 0;       // settings carried into the fresh file
+    };
+    /// Set when Open moved the file aside; empty for a file that opened as it was.
+    const std::optional<Recovery>& recovery() const { return recovery_; }
+    /// A short message for the player about the recovery, handed out once: empty on every later call and
+    /// when nothing was moved aside.
+    std::string TakeRecoveryNotice();
 
     /// Writes whatever is still unsaved.
     ~SettingsStore();
@@ -64,6 +78,12 @@ public:
     static constexpr double kFlushInterval = 5.0;
 
     bool HasUnsavedChanges() const { return dirty_; }
+    /// The int under `key` as the file holds it after the last successful save, not counting changes still
+    /// pending; `def` when the file holds none (and always for an in-memory store, which keeps nothing).
+    int StoredInt(std::string_view key, int def = 0) const;
+    /// One line naming the changes the file does not hold yet and why the last write failed; empty when
+    /// everything is saved.
+    std::string UnsavedSummary() const;
     /// Empty for an in-memory store.
     const std::filesystem::path& File() const { return file_; }
 
@@ -82,11 +102,15 @@ private:
         bool dirty = false;
     };
     struct Statements;
-    enum class OpenResult { Ok, Damaged, Failed };
+    // Foreign: a sound database that is not ours (other tables, no settings table).
+    enum class OpenResult { Ok, Damaged, Foreign, Failed };
 
     SettingsStore();
     OpenResult OpenDatabase(std::string* damage, std::string* error);
     OpenResult LoadRows(std::string* damage, std::string* error);
+    // Every settings row of a damaged database that can still be read, each value checked for its type.
+    static void SalvageRows(sqlite3* db, KeyMap<Value>& out);
+    static void SalvageFile(const std::filesystem::path& file, KeyMap<Value>& out);
     void CloseDatabase();
     bool WriteChanges(std::string* failure);
     Entry& Put(std::string_view key);
@@ -101,6 +125,9 @@ private:
     bool warnedNonFinite_ = false;
     double now_ = 0.0;
     double lastFlush_ = 0.0;
+    std::string lastFailure_;
+    std::optional<Recovery> recovery_;
+    bool noticeTaken_ = false;
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;

@@ -1,5 +1,8 @@
 // The difficulty schedule: every 10 s of play the difficulty may climb a stage; the same tick decides
 // when the boss phase begins.
+#include <algorithm>
+#include <climits>
+
 #include "engine/storage/settings_store.h"
 #include "game/core/game_manager.h"
 #include "game/enemies/villain_manager.h"
@@ -36,10 +39,12 @@ void GameManager::ResetDifficulty() {
 void GameManager::BuildDifficultyStages() {
     difficultyDurations.clear();
     if (!difficultyData) return;
-    int sum = 0;
+    // The files' checks keep each step's duration small; the running total still stops at INT_MAX so a
+    // table built some other way cannot overflow it.
+    long long sum = 0;
     for (const Difficulty& d : difficultyData->difficulty) {
-        sum += d.durationOfDifficulty;
-        difficultyDurations.push_back(sum);
+        sum = std::min<long long>(sum + std::max(d.durationOfDifficulty, 0), INT_MAX);
+        difficultyDurations.push_back(static_cast<int>(sum));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/data_folder.h"
+#include "engine/storage/json_text.h"
 #include "game/core/game_manager.h"
 
 namespace bexo {
@@ -17,6 +18,19 @@ using nlohmann::json;
 
 // An override file is a hand-tuned table of a few kilobytes; anything far larger is not one.
 constexpr std::size_t kOverrideReadLimit = 1u << 20;
+
+// What a step may hold, in the game's own table and in an override alike. The shipped table runs at 9 to
+// 20 units per second for 30 to 120 s a step; beyond these bounds the road stops being playable (a hero too
+// fast to steer, a run that never ends) or the schedule's sums stop fitting an int.
+constexpr std::size_t kMaxSteps = 100;
+constexpr std::size_t kMaxCarsPerStep = 32;
+constexpr int kMaxRating = 9;
+constexpr int kMaxDurationSeconds = 3600;
+constexpr float kMaxPlayerSpeed = 40.0f;
+constexpr float kMaxBossDistance = 100000.0f;
+constexpr float kMaxGap = 1000.0f;
+constexpr float kMaxCarSpeed = 20.0f;
+constexpr int kMaxCarCount = 10;
 
 std::string& DataPathStorage() {
     static std::string path;
@@ -33,7 +47,6 @@ public:
     FieldReader(std::string& error, bool strict) : error_(error), strict_(strict) {}
 
     bool ok() const { return error_.empty(); }
-    bool strict() const { return strict_; }
 
     bool Fail(const std::string& at, const char* member, const char* what) {
         if (ok()) error_ = at + member + " " + what;
@@ -68,6 +81,16 @@ public:
     void Integer(const json& obj, const std::string& at, const char* member, int& out) {
         const json* v = Member(obj, at, member);
         if (!v) return;
+        if (v->is_number_unsigned()) {
+            // Read as unsigned: a value past the signed range would otherwise come back negative.
+            const unsigned long long n = v->get<unsigned long long>();
+            if (n > 1000000000ULL) {
+                Fail(at, member, "must be a whole number");
+                return;
+            }
+            out = static_cast<int>(n);
+            return;
+        }
         if (v->is_number_integer()) {
             long long n = v->get<long long>();
             if (n < -1000000000LL || n > 1000000000LL) {
@@ -112,8 +135,9 @@ private:
     bool strict_;
 };
 
-// Strict mode is the game's own table: every member present and in range. The override file is read as the
-// editor's JSON reader would: members it lacks keep their defaults, but a member of the wrong kind spoils it.
+// Strict mode is the game's own table: every member present. The override file is read as the editor's JSON
+// reader would: members it lacks keep their defaults, but a member of the wrong kind spoils it. In both,
+// every value must lie in its range, so a step with no speed or no duration is refused too.
 bool ReadDifficulty(FieldReader& r, const json& j, const std::string& at, const TemplateResolver* resolve,
                     Difficulty& d) {
     if (!j.is_object()) {
@@ -135,6 +159,9 @@ bool ReadDifficulty(FieldReader& r, const json& j, const std::string& at, const 
     }
     if (!r.ok()) return false;
     if (const json* cars = r.Array(j, at, "obstacles")) {
+        if (cars->size() > kMaxCarsPerStep)
+            return r.Fail(at, "obstacles",
+                          ("must list at most " + std::to_string(kMaxCarsPerStep) + " cars").c_str());
         d.obstacles.clear();
         d.obstacles.reserve(cars->size());
         for (size_t i = 0; i < cars->size(); ++i) {
@@ -157,44 +184,37 @@ bool ReadDifficulty(FieldReader& r, const json& j, const std::string& at, const 
                 std::string cc = ca + "count.";
                 r.Integer(*count, cc, "minimumCount", od.count.minimumCount);
                 r.Integer(*count, cc, "maximumCount", od.count.maximumCount);
-                if (r.ok() && r.strict()) {
-                    if (od.count.minimumCount < 0) return r.Fail(cc, "minimumCount", "must not be negative");
-                    if (od.count.maximumCount < od.count.minimumCount)
-                        return r.Fail(cc, "maximumCount", "must not be below minimumCount");
-                }
             }
             if (!r.ok()) return false;
-            if (r.strict()) {
-                if (od.speed < 0.0f) return r.Fail(ca, "speed", "must not be negative");
-                if (od.probability < 0 || od.probability > 100)
-                    return r.Fail(ca, "probability", "must be a percentage from 0 to 100");
-            }
+            std::string cc = ca + "count.";
+            if (od.count.minimumCount < 0) return r.Fail(cc, "minimumCount", "must not be negative");
+            if (od.count.maximumCount < od.count.minimumCount)
+                return r.Fail(cc, "maximumCount", "must not be below minimumCount");
+            if (od.count.maximumCount > kMaxCarCount)
+                return r.Fail(cc, "maximumCount", "must be at most 10 cars");
+            if (od.speed < 0.0f) return r.Fail(ca, "speed", "must not be negative");
+            if (od.speed > kMaxCarSpeed) return r.Fail(ca, "speed", "must be at most 20");
+            if (od.probability < 0 || od.probability > 100)
+                return r.Fail(ca, "probability", "must be a percentage from 0 to 100");
             d.obstacles.push_back(std::move(od));
         }
     }
     if (!r.ok()) return false;
-    if (r.strict()) {
-        if (d.difficultyRating < 0 || d.difficultyRating > 9)
-            return r.Fail(at, "difficultyRating", "must be a pattern rating from 0 to 9");
-        if (d.durationOfDifficulty <= 0) return r.Fail(at, "durationOfDifficulty", "must be above 0 seconds");
-        if (d.playerSpeed <= 0.0f) return r.Fail(at, "playerSpeed", "must be above 0");
-        if (d.bossDistance < 0.0f) return r.Fail(at, "bossDistance", "must not be negative");
-        std::string g = at + "gapBetweenObstacles.";
-        if (d.gapBetweenObstacles.minimumDistance < 0.0f)
-            return r.Fail(g, "minimumDistance", "must not be negative");
-        if (d.gapBetweenObstacles.maximumDistance < d.gapBetweenObstacles.minimumDistance)
-            return r.Fail(g, "maximumDistance", "must not be below minimumDistance");
-    }
-    return true;
-}
-
-bool ParseJson(std::string_view text, json& out, std::string& error) {
-    try {
-        out = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        error = std::string("is not JSON (") + e.what() + ")";
-        return false;
-    }
+    if (d.difficultyRating < 0 || d.difficultyRating > kMaxRating)
+        return r.Fail(at, "difficultyRating", "must be a pattern rating from 0 to 9");
+    if (d.durationOfDifficulty <= 0 || d.durationOfDifficulty > kMaxDurationSeconds)
+        return r.Fail(at, "durationOfDifficulty", "must be from 1 to 3600 seconds");
+    if (!(d.playerSpeed > 0.0f) || d.playerSpeed > kMaxPlayerSpeed)
+        return r.Fail(at, "playerSpeed", "must be above 0 and at most 40");
+    if (d.bossDistance < 0.0f || d.bossDistance > kMaxBossDistance)
+        return r.Fail(at, "bossDistance", "must be from 0 to 100000");
+    std::string g = at + "gapBetweenObstacles.";
+    if (!(d.gapBetweenObstacles.minimumDistance > 0.0f))
+        return r.Fail(g, "minimumDistance", "must be above 0");
+    if (d.gapBetweenObstacles.maximumDistance < d.gapBetweenObstacles.minimumDistance)
+        return r.Fail(g, "maximumDistance", "must not be below minimumDistance");
+    if (d.gapBetweenObstacles.maximumDistance > kMaxGap)
+        return r.Fail(g, "maximumDistance", "must be at most 1000");
     return true;
 }
 
@@ -290,21 +310,29 @@ bool ParseDifficultyTable(std::string_view text, std::string_view label, const T
         return false;
     };
     json j;
-    if (!ParseJson(text, j, why)) return fail(why);
+    if (!ParseJsonText(text, j, &why)) return fail(why);
     if (!j.is_object()) return fail("must be an object with \"steps\"");
     auto it = j.find("steps");
     if (it == j.end()) return fail("steps is missing");
     if (!it->is_array()) return fail("steps must be an array");
     if (it->empty()) return fail("steps must hold at least one step");
+    if (it->size() > kMaxSteps)
+        return fail("steps must hold at most " + std::to_string(kMaxSteps) + " steps");
     std::vector<Difficulty> steps;
     steps.reserve(it->size());
     FieldReader r(why, true);
-    for (size_t i = 0; i < it->size(); ++i) {
-        Difficulty d;
-        if (!ReadDifficulty(r, (*it)[i], "steps[" + std::to_string(i) + "].", resolve ? &resolve : nullptr,
-                            d))
-            return fail(why);
-        steps.push_back(std::move(d));
+    // Every member's kind is checked before it is read; the catch is the backstop that keeps a fault the
+    // checks missed a message rather than a terminated start.
+    try {
+        for (size_t i = 0; i < it->size(); ++i) {
+            Difficulty d;
+            if (!ReadDifficulty(r, (*it)[i], "steps[" + std::to_string(i) + "].",
+                                resolve ? &resolve : nullptr, d))
+                return fail(why);
+            steps.push_back(std::move(d));
+        }
+    } catch (const json::exception& e) {
+        return fail(std::string("steps cannot be read (") + e.what() + ")");
     }
     out = std::move(steps);
     return true;
@@ -317,19 +345,25 @@ bool ParseDataHandler(std::string_view text, DataHandler& out, std::string* erro
         return false;
     };
     json j;
-    if (!ParseJson(text, j, why)) return fail(why);
+    if (!ParseJsonText(text, j, &why)) return fail(why);
     if (!j.is_object()) return fail("the file must hold an object with \"modifiedDifficulty\"");
     auto it = j.find("modifiedDifficulty");
     if (it == j.end()) return fail("modifiedDifficulty is missing");
     if (!it->is_array()) return fail("modifiedDifficulty must be an array");
+    if (it->size() > kMaxSteps)
+        return fail("modifiedDifficulty must hold at most " + std::to_string(kMaxSteps) + " steps");
     DataHandler h;
     h.modifiedDifficulty.reserve(it->size());
     FieldReader r(why, false);
-    for (size_t i = 0; i < it->size(); ++i) {
-        Difficulty d;
-        if (!ReadDifficulty(r, (*it)[i], "modifiedDifficulty[" + std::to_string(i) + "].", nullptr, d))
-            return fail(why);
-        h.modifiedDifficulty.push_back(std::move(d));
+    try {
+        for (size_t i = 0; i < it->size(); ++i) {
+            Difficulty d;
+            if (!ReadDifficulty(r, (*it)[i], "modifiedDifficulty[" + std::to_string(i) + "].", nullptr, d))
+                return fail(why);
+            h.modifiedDifficulty.push_back(std::move(d));
+        }
+    } catch (const json::exception& e) {
+        return fail(std::string("modifiedDifficulty cannot be read (") + e.what() + ")");
     }
     out = std::move(h);
     return true;

@@ -61,7 +61,8 @@ public:
     /// The step for difficulty number `number`, as GetDifficulty does for the game's number.
     const Difficulty& Lookup(int number) const;
     /// Loads the override file into dataHandler and copies its values over the table (all entries but the
-    /// last, as far as the override reaches). A file that cannot be used is logged, left in place, and the
+    /// last, as far as the override reaches). A file that cannot be used (not JSON, a member of the wrong
+    /// kind, a value outside its range) is logged in one line naming the field, left in place, and the
     /// built-in table stays in force. Returns false only for such a file.
     bool InitList();
 
@@ -76,12 +77,13 @@ public:
 /// does not name a template.
 using TemplateResolver = std::function<bool(std::string_view name, Ref<GameObject>& out, std::string& error)>;
 
-/// Reads the game's own table: an object {"steps": [...]}, every field checked. On failure `error` is
-/// "<label>: steps[3].playerSpeed must be a number" style and `out` is untouched.
+/// Reads the game's own table: an object {"steps": [...]}, every field checked for its kind and its range.
+/// On failure `error` is "<label>: steps[3].playerSpeed must be a number" style and `out` is untouched.
 bool ParseDifficultyTable(std::string_view text, std::string_view label, const TemplateResolver& resolve,
                           std::vector<Difficulty>& out, std::string* error);
 /// Reads an override file as the editor writes it ({"modifiedDifficulty": [...]}); the cars' "obstacle"
-/// members are not interpreted. On failure `error` names the field.
+/// members are not interpreted. Members it lacks keep their defaults, but every value must lie in the same
+/// ranges as the game's own table. On failure `error` names the field.
 bool ParseDataHandler(std::string_view text, DataHandler& out, std::string* error);
 /// The override file's text for `handler`, members in the editor's order; car templates are written by name.
 std::string DataHandlerToJson(const DataHandler& handler);
