@@ -2,6 +2,8 @@
 // deferred destruction, lookup and transforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -265,3 +267,74 @@ TEST(TransformMath, EulerRoundTripsAndRotatesLikeTheGame) {
     Vector3 pitched = Quaternion::Euler(15, 0, 0) * Vector3::forward();
     EXPECT_LT(pitched.y, 0) << "positive pitch looks down";
 }
+
+// ---- worlds side by side --------------------------------------------------------------------------
+
+TEST(WorldChain, TheNewestLiveWorldIsCurrentWhicheverGoesFirst) {
+    struct Case {
+        const char* what;
+        std::vector<int> destroyOrder;  // indices into the worlds built 0, 1, 2
+    };
+    const Case cases[] = {
+        {"older first", {0, 1}},
+        {"newer first", {1, 0}},
+        {"middle, newest, oldest", {1, 2, 0}},
+        {"middle, oldest, newest", {1, 0, 2}},
+        {"oldest, newest, middle", {0, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(World::current(), nullptr);
+        std::vector<std::unique_ptr<World>> worlds;
+        const size_t count = std::max(size_t{2}, c.destroyOrder.size());
+        for (size_t i = 0; i < count; ++i) {
+            worlds.push_back(std::make_unique<World>());
+            EXPECT_EQ(World::current(), worlds.back().get());
+        }
+        for (int i : c.destroyOrder) {
+            worlds[static_cast<size_t>(i)].reset();
+            World* newest = nullptr;
+            for (auto& w : worlds)
+                if (w) newest = w.get();
+            EXPECT_EQ(World::current(), newest) << "after destroying world " << i;
+            if (newest) {
+                // The current world is a real one: objects made through the shorthands land in it.
+                GameObject* go = new GameObject("probe");
+                EXPECT_EQ(go->world(), newest);
+                EXPECT_EQ(GameObject::Find("probe"), go);
+                newest->DestroyImmediate(go);
+            }
+        }
+        EXPECT_EQ(World::current(), nullptr);
+        EXPECT_EQ(GameObject::Find("probe"), nullptr) << "no world: nothing is found";
+        EXPECT_EQ(GameObject::FindWithTag("Untagged"), nullptr);
+    }
+}
+
+TEST(WorldChain, LayerNamesBelongToTheirWorld) {
+    auto a = std::make_unique<World>();
+    const int inA = World::NameToLayer("OnlyInA");
+    EXPECT_EQ(inA, 8) << "the game's own layers start at 8";
+    EXPECT_EQ(World::NameToLayer("OnlyInA"), inA) << "a name keeps its number";
+    EXPECT_EQ(World::LayerToName(0), "Default");
+    EXPECT_EQ(World::LayerToName(5), "UI");
+    const int none[] = {-1, 3, 6, 32, 1000};
+    for (int layer : none)
+        EXPECT_EQ(World::LayerToName(layer), "") << layer;
+    EXPECT_EQ(World::NameToLayer(""), -1) << "an empty name is no layer, not the unnamed layer 3";
+
+    auto b = std::make_unique<World>();
+    EXPECT_EQ(World::LayerToName(inA), "") << "b does not see a's names";
+    EXPECT_EQ(World::NameToLayer("OnlyInB"), 8);
+    // A world has room for 24 names of its own; a later world starts afresh.
+    for (int i = 9; i < 32; ++i)
+        EXPECT_EQ(World::NameToLayer("Filler" + std::to_string(i)), i);
+    EXPECT_EQ(World::NameToLayer("OneTooMany"), -1);
+    b.reset();
+    EXPECT_EQ(World::LayerToName(inA), "OnlyInA");
+    EXPECT_EQ(World::NameToLayer("OnlyInB"), 9);
+    a.reset();
+    EXPECT_EQ(World::NameToLayer("NoWorld"), -1);
+    EXPECT_EQ(World::LayerToName(0), "");
+}
+

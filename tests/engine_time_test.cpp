@@ -1,6 +1,7 @@
 // Delayed calls, routines and events on the world's clock.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -253,4 +254,33 @@ TEST(RandomSource, RangesAndDeterminism) {
     EXPECT_EQ(a.Range(5, 2), 5);
     Rng c(43);
     EXPECT_NE(Rng(42).NextU32(), c.NextU32());
+}
+
+TEST(TimeAcrossWorlds, ARoutineRunsOnItsOwnWorldsClockWhicheverWorldIsCurrent) {
+    struct Walker : Component {
+        std::vector<int> frames;
+        std::vector<World*> seen;
+        Routine Walk() {
+            for (int i = 0; i < 3; ++i) {
+                frames.push_back(Time::frameCount());
+                seen.push_back(World::current());
+                co_await NextFrame();
+            }
+            co_await WaitForSeconds(0.5f);
+            frames.push_back(Time::frameCount());
+        }
+    };
+    World older;
+    auto* walker = older.CreateObject("walker")->AddComponent<Walker>();
+    for (int i = 0; i < 10; ++i)
+        older.Step(1.0 / 60.0);
+    World newer;  // current from here on, outside older's frames
+    RoutineHandle h = walker->StartCoroutine(walker->Walk());
+    EXPECT_TRUE(walker->IsRunning(h));
+    EXPECT_EQ(newer.routines.running(), 0u);
+    for (int i = 0; i < 40; ++i)
+        older.Step(1.0 / 60.0);
+    EXPECT_EQ(walker->frames, (std::vector<int>{10, 11, 12, 43}));
+    EXPECT_EQ(walker->seen, (std::vector<World*>{&older, &older, &older}));
+    EXPECT_FALSE(walker->IsRunning(h));
 }

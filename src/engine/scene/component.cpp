@@ -76,7 +76,9 @@ RoutineHandle Component::StartCoroutine(Routine r) {
         Debug::LogWarning("a routine cannot start on the inactive object \"" + gameObject_->name + "\"");
         return {};
     }
-    return gameObject_->world()->routines.Start(this, std::move(r));
+    World* w = gameObject_->world();
+    World::CurrentScope scope(w);  // it runs to its first wait in its own world
+    return w->routines.Start(this, std::move(r));
 }
 
 void Component::StopCoroutine(RoutineHandle& h) {

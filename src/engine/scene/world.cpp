@@ -6,22 +6,51 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/render_world.h"
 #include "engine/scene/component.h"
 #include "engine/scene/transform.h"
 
 namespace bexo {
 
 namespace {
-World* currentWorld = nullptr;
-
-std::vector<std::string>& LayerNames() {
-    static std::vector<std::string> names = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
-    return names;
-}
+World* newestWorld = nullptr;              // the last of the chain of live worlds
+World::CurrentScope* innermost = nullptr;  // the scopes in force, innermost first
 }  // namespace
 
-World::World() : physics_(std::make_unique<PhysicsWorld>()), previous_(currentWorld) {
-    currentWorld = this;
+World::CurrentScope::CurrentScope(World* w) : world_(w), outer_(innermost) {
+    innermost = this;
+}
+
+World::CurrentScope::~CurrentScope() {
+    innermost = outer_;
+}
+
+LayerTable::LayerTable() : names_{"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"} {
+    names_.reserve(32);
+}
+
+int LayerTable::NameToLayer(std::string_view name) {
+    if (name.empty()) return -1;
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == name) return static_cast<int>(i);
+    if (names_.size() < 8) names_.resize(8);
+    if (names_.size() >= 32) return -1;
+    names_.emplace_back(name);
+    return static_cast<int>(names_.size() - 1);
+}
+
+std::string_view LayerTable::LayerToName(int layer) const {
+    return layer >= 0 && static_cast<size_t>(layer) < names_.size()
+               ? std::string_view(names_[static_cast<size_t>(layer)])
+               : std::string_view();
+}
+
+World::World()
+    : physics_(std::make_unique<PhysicsWorld>()),
+      render_(std::make_unique<RenderWorld>()),
+      older_(newestWorld) {
+    if (older_) older_->newer_ = this;
+    newestWorld = this;
     routines.clock = &clock;
     objects_.reserve(4096);
     roots_.reserve(256);
@@ -30,34 +59,39 @@ World::World() : physics_(std::make_unique<PhysicsWorld>()), previous_(currentWo
 }
 
 World::~World() {
-    tearingDown_ = true;
-    physics_->BeginTeardown();  // objects going away now tell nobody that they left
-    // Objects go first, while the schedulers they cancel from still exist.
-    while (!roots_.empty())
-        DestroyNow(roots_.back()->gameObject());
-    objects_.clear();
-    currentWorld = previous_;
+    {
+        CurrentScope scope(this);  // what the objects' last callbacks do happens here
+        tearingDown_ = true;
+        physics_->BeginTeardown();  // objects going away now tell nobody that they left
+        // Objects go first, while the schedulers they cancel from still exist.
+        while (!roots_.empty())
+            DestroyNow(roots_.back()->gameObject());
+        objects_.clear();
+    }
+    // Out of the chain wherever it sits, and out of every scope that still names it.
+    if (older_) older_->newer_ = newer_;
+    if (newer_)
+        newer_->older_ = older_;
+    else
+        newestWorld = older_;
+    for (CurrentScope* s = innermost; s; s = s->outer_)
+        if (s->world_ == this) s->world_ = nullptr;
 }
 
 World* World::current() {
-    return currentWorld;
+    for (const CurrentScope* s = innermost; s; s = s->outer_)
+        if (s->world_) return s->world_;
+    return newestWorld;
 }
 
 int World::NameToLayer(std::string_view name) {
-    auto& names = LayerNames();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return static_cast<int>(i);
-    if (names.size() < 8) names.resize(8);
-    if (names.size() >= 32) return -1;
-    names.emplace_back(name);
-    return static_cast<int>(names.size() - 1);
+    World* w = current();
+    return w ? w->layers.NameToLayer(name) : -1;
 }
 
 std::string_view World::LayerToName(int layer) {
-    auto& names = LayerNames();
-    return layer >= 0 && static_cast<size_t>(layer) < names.size()
-               ? std::string_view(names[static_cast<size_t>(layer)])
-               : std::string_view();
+    World* w = current();
+    return w ? w->layers.LayerToName(layer) : std::string_view();
 }
 
 void World::Register(GameObject* go) {
@@ -69,10 +103,11 @@ void World::Register(GameObject* go) {
 }
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {
-    World* saved = currentWorld;
-    currentWorld = this;
-    auto* go = new GameObject(std::move(name));
-    currentWorld = saved;
+    GameObject* go;
+    {
+        CurrentScope scope(this);
+        go = new GameObject(std::move(name));
+    }
     if (parent) go->transform()->SetParent(parent, false);
     return go;
 }
@@ -209,8 +244,7 @@ void World::RecomputeActive(GameObject* go, bool parentActive) {
 
 GameObject* World::Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
     if (!original) return nullptr;
-    World* saved = currentWorld;
-    currentWorld = this;
+    CurrentScope scope(this);
     CloneMap m;
     GameObject* root = CloneTree(original, nullptr, m);
     for (RefBase* r : m.refs) {
@@ -240,7 +274,6 @@ GameObject* World::Instantiate(const GameObject* original, Transform* parent, bo
     Transform* p = t->parent();
     RecomputeActive(root, !p || p->gameObject()->activeInHierarchy_);
     ActivateTree(root);
-    currentWorld = saved;
     return root;
 }
 
@@ -406,8 +439,7 @@ void World::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*
 // ---- the frame ----------------------------------------------------------------------------------
 
 void World::Step(double realSeconds) {
-    World* saved = currentWorld;
-    currentWorld = this;
+    CurrentScope scope(this);
     clock.Advance(realSeconds);
     input.BeginFrame();
     if (onBeforeUpdate) onBeforeUpdate();
@@ -445,7 +477,6 @@ void World::Step(double realSeconds) {
     }
 
     if (onRender) onRender();
-    currentWorld = saved;
 }
 
 }  // namespace bexo

@@ -5,7 +5,6 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/component.h"
-#include "engine/scene/world.h"
 
 namespace bexo {
 
@@ -91,8 +90,12 @@ void WaitForEndOfFrame::await_suspend(Routine::Handle h) const {
     RoutineScheduler::Current()->SetWait(h.promise().record, h, WaitKind::EndOfFrame, 0, nullptr, nullptr);
 }
 
+namespace {
+RoutineScheduler* resuming = nullptr;  // the scheduler inside whose Resume the running routine runs
+}  // namespace
+
 RoutineScheduler* RoutineScheduler::Current() {
-    return &World::current()->routines;
+    return resuming;
 }
 
 RoutineScheduler::~RoutineScheduler() {
@@ -144,7 +147,10 @@ void RoutineScheduler::Resume(uint32_t index) {
     r.running = true;
     r.kind = WaitKind::None;
     Routine::Handle leaf = r.leaf;
+    RoutineScheduler* outer = resuming;  // a routine may start one of another world's
+    resuming = this;
     leaf.resume();
+    resuming = outer;
     Record& after = records_[index];  // the vector may have grown while the routine ran
     after.running = false;
     if (after.top.done() || after.stopRequested) Release(index);
