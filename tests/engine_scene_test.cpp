@@ -338,3 +338,43 @@ TEST(WorldChain, LayerNamesBelongToTheirWorld) {
     EXPECT_EQ(World::LayerToName(0), "");
 }
 
+TEST(WorldChain, AnObjectIsDestroyedAndParentedOnlyInItsOwnWorld) {
+    World a;
+    GameObject* keepA = a.CreateObject("keepA");
+    GameObject* otherA = a.CreateObject("otherA");
+    World b;
+    GameObject* inB = b.CreateObject("inB");
+    GameObject* childB = b.CreateObject("childB", inB->transform());
+    Probe* probeB = b.CreateObject("probeB")->AddComponent<Probe>();
+    Ref<GameObject> refB = inB, refChild = childB, refKeep = keepA, refOther = otherA;
+    Ref<Probe> refProbe = probeB;
+
+    // Asked of the wrong world, the destroy is done by the object's own.
+    a.Destroy(inB);
+    a.Destroy(probeB);
+    a.Step(1.0 / 60.0);
+    EXPECT_TRUE(refB) << "b's objects go at the end of b's frame";
+    b.Step(1.0 / 60.0);
+    EXPECT_FALSE(refB);
+    EXPECT_FALSE(refChild);
+    EXPECT_FALSE(refProbe);
+    EXPECT_TRUE(refKeep && refOther) << "a's own objects are untouched";
+    EXPECT_EQ(a.objectCount(), 2u);
+    EXPECT_EQ(b.objectCount(), 1u);
+    b.DestroyImmediate(otherA);
+    EXPECT_FALSE(refOther);
+    EXPECT_EQ(a.objectCount(), 1u);
+    EXPECT_EQ(b.objectCount(), 1u);
+
+    // A transform cannot take a parent from another world: it stays where it is.
+    GameObject* rootB = b.CreateObject("rootB");
+    keepA->transform()->SetParent(rootB->transform());
+    EXPECT_EQ(keepA->transform()->parent(), nullptr);
+    EXPECT_EQ(rootB->transform()->childCount(), 0);
+    GameObject* made = b.CreateObject("made", keepA->transform());
+    EXPECT_EQ(made->world(), &b);
+    EXPECT_EQ(made->transform()->parent(), nullptr);
+    a.Step(1.0 / 60.0);
+    b.Step(1.0 / 60.0);
+}
+

@@ -290,13 +290,17 @@ GameObject* World::Instantiate(const GameObject* original, Vector3 position, Qua
 // ---- destruction --------------------------------------------------------------------------------
 
 void World::Destroy(GameObject* go, float delay) {
-    if (!go || go->destroyPending_) return;
-    if (delay <= 0) go->destroyPending_ = true;
-    destroyQueue_.push_back({go, nullptr, clock.scaledNs + SecondsToNs(std::max(delay, 0.0f))});
+    if (!go) return;
+    if (go->world_ != this) return go->world_->Destroy(go, delay);
+    if (go->destroyPending_) return;
+    if (!(delay > 0)) go->destroyPending_ = true;
+    destroyQueue_.push_back({go, nullptr, clock.scaledNs + (delay > 0 ? SecondsToNs(delay) : 0)});
 }
 
 void World::Destroy(Component* c) {
-    if (!c || c->destroyPending_) return;
+    if (!c) return;
+    if (c->gameObject()->world_ != this) return c->gameObject()->world_->Destroy(c);
+    if (c->destroyPending_) return;
     if (c == c->gameObject()->transform()) {
         Debug::LogWarning("a Transform cannot be destroyed; destroy its object instead");
         return;
@@ -306,11 +310,11 @@ void World::Destroy(Component* c) {
 }
 
 void World::DestroyImmediate(GameObject* go) {
-    if (go) DestroyNow(go);
+    if (go) go->world_->DestroyNow(go);
 }
 
-void World::DestroyComponentNow(Component* c) {
-    GameObject* go = c->gameObject();
+void World::TearDown(Component* c) {
+    c->destroyPending_ = true;
     if (c->live_) {
         RemoveLive(c);
         c->OnDisable();
@@ -318,7 +322,11 @@ void World::DestroyComponentNow(Component* c) {
     if (c->awoken_) c->OnDestroy();
     invokes.Cancel(c, nullptr);
     routines.StopAll(c);
-    auto& list = go->components_;
+}
+
+void World::DestroyComponentNow(Component* c) {
+    TearDown(c);
+    auto& list = c->gameObject()->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);  // deletes it
 }
@@ -335,17 +343,8 @@ void World::DestroyNow(GameObject* go) {
     Transform* t = go->transform();
     while (!t->children_.empty())
         DestroyNow(t->children_.back()->gameObject());
-    for (size_t i = go->components_.size(); i-- > 0;) {
-        Component* c = go->components_[i].get();
-        c->destroyPending_ = true;
-        if (c->live_) {
-            RemoveLive(c);
-            c->OnDisable();
-        }
-        if (c->awoken_) c->OnDestroy();
-        invokes.Cancel(c, nullptr);
-        routines.StopAll(c);
-    }
+    for (size_t i = go->components_.size(); i-- > 0;)
+        TearDown(go->components_[i].get());
     auto& siblings = t->SiblingList();
     siblings.erase(std::find(siblings.begin(), siblings.end(), t));
     t->parent_ = nullptr;
@@ -377,21 +376,30 @@ void World::FlushDestroys() {
 
 // ---- lookup -------------------------------------------------------------------------------------
 
-static GameObject* FindByName(Transform* t, std::string_view name) {
+namespace {
+// The active objects under t, parents before children and children in order, until `stop` holds for one:
+// that one is returned.
+template <class Stop>
+GameObject* FirstActive(Transform* t, const Stop& stop) {
     GameObject* go = t->gameObject();
     if (!go->activeInHierarchy()) return nullptr;
-    if (go->name == name) return go;
+    if (stop(go)) return go;
     for (Transform* c : t->children())
-        if (GameObject* hit = FindByName(c, name)) return hit;
+        if (GameObject* hit = FirstActive(c, stop)) return hit;
     return nullptr;
 }
 
+template <class Stop>
+GameObject* FirstActive(const std::vector<Transform*>& roots, const Stop& stop) {
+    for (Transform* r : roots)
+        if (GameObject* hit = FirstActive(r, stop)) return hit;
+    return nullptr;
+}
+}  // namespace
+
 GameObject* World::Find(std::string_view path) const {
-    if (path.find('/') == std::string_view::npos) {
-        for (Transform* r : roots_)
-            if (GameObject* hit = FindByName(r, path)) return hit;
-        return nullptr;
-    }
+    if (path.find('/') == std::string_view::npos)
+        return FirstActive(roots_, [path](const GameObject* go) { return go->name == path; });
     bool fromRoot = path.front() == '/';
     if (fromRoot) path.remove_prefix(1);
     size_t slash = path.find('/');
@@ -408,32 +416,15 @@ GameObject* World::Find(std::string_view path) const {
     return nullptr;
 }
 
-static GameObject* FindTag(Transform* t, std::string_view tag) {
-    GameObject* go = t->gameObject();
-    if (!go->activeInHierarchy()) return nullptr;
-    if (go->tag == tag) return go;
-    for (Transform* c : t->children())
-        if (GameObject* hit = FindTag(c, tag)) return hit;
-    return nullptr;
-}
-
 GameObject* World::FindWithTag(std::string_view tag) const {
-    for (Transform* r : roots_)
-        if (GameObject* hit = FindTag(r, tag)) return hit;
-    return nullptr;
-}
-
-static void CollectTag(Transform* t, std::string_view tag, std::vector<GameObject*>& out) {
-    GameObject* go = t->gameObject();
-    if (!go->activeInHierarchy()) return;
-    if (go->tag == tag) out.push_back(go);
-    for (Transform* c : t->children())
-        CollectTag(c, tag, out);
+    return FirstActive(roots_, [tag](const GameObject* go) { return go->tag == tag; });
 }
 
 void World::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
-    for (Transform* r : roots_)
-        CollectTag(r, tag, out);
+    FirstActive(roots_, [tag, &out](GameObject* go) {
+        if (go->tag == tag) out.push_back(go);
+        return false;
+    });
 }
 
 // ---- the frame ----------------------------------------------------------------------------------

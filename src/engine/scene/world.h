@@ -73,10 +73,15 @@ public:
                             bool worldPositionStays = false);
     GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,
                             Transform* parent = nullptr);
-    /// Destroys at the end of the frame (or `delay` seconds of scaled time later).
+    /// Destroys the object and its children at the end of the frame, or `delay` seconds of scaled time
+    /// later; always in the object's own world. Nothing for null or an object already to be destroyed at
+    /// the end of this frame; of several delayed destroys, the one due first counts.
     void Destroy(GameObject* go, float delay = 0.0f);
+    /// Destroys one component at the end of the frame, in its own world. Nothing for null or a second
+    /// time; a Transform is refused with a warning.
     void Destroy(Component* c);
-    /// Destroys at once: for tearing down, never inside a frame.
+    /// Destroys at once, in the object's own world: for tearing down, never inside a frame. Nothing for
+    /// null.
     void DestroyImmediate(GameObject* go);
 
     GameObject* Find(std::string_view pathOrName) const;
@@ -124,6 +129,7 @@ private:
     void RefreshActivation(GameObject* go, bool wasActive);
     void DestroyNow(GameObject* go);
     void DestroyComponentNow(Component* c);
+    void TearDown(Component* c);
     void FlushDestroys();
     struct CloneMap;
     GameObject* CloneTree(const GameObject* src, Transform* parent, CloneMap& m);
