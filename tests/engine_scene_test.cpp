@@ -378,3 +378,12 @@ TEST(WorldChain, AnObjectIsDestroyedAndParentedOnlyInItsOwnWorld) {
     b.Step(1.0 / 60.0);
 }
 
+TEST_F(SceneTest, GetChildOutOfRangeIsNull) {
+    GameObject* p = world.CreateObject("p");
+    GameObject* c = world.CreateObject("c", p->transform());
+    EXPECT_EQ(p->transform()->GetChild(0), c->transform());
+    const int outside[] = {-1, 1, 1000};
+    for (int i : outside)
+        EXPECT_EQ(p->transform()->GetChild(i), nullptr) << i;
+    EXPECT_EQ(c->transform()->GetChild(0), nullptr);
+}

@@ -116,6 +116,7 @@ void RoutineScheduler::SetWait(uint32_t record, Routine::Handle leaf, WaitKind k
 }
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
+    if (!owner) return {};  // the routine's frame goes with `routine`
     Routine::Handle h = routine.Release();
     if (!h) return {};
     uint32_t index;
@@ -182,7 +183,7 @@ void RoutineScheduler::Stop(RoutineHandle h) {
 }
 
 void RoutineScheduler::StopAll(const Component* owner) {
-    if (owner->runningRoutines_ == 0) return;
+    if (!owner || owner->runningRoutines_ == 0) return;
     for (uint32_t i = 0; i < records_.size(); ++i) {
         Record& r = records_[i];
         if (!r.used || r.owner != owner) continue;
