@@ -303,6 +303,24 @@ TEST_F(PhysicsTest, CallbacksMayDestroyDeactivateReparentOrAddColliders) {
     }
 }
 
+TEST_F(PhysicsTest, AStepAskedForInsideACallbackIsIgnoredAndLosesNoMessages) {
+    GameObject* first = MakeBox(world, "first", {0, 0, 0});
+    MakeBox(world, "second", {0.2f, 0, 0});
+    int nested = 0;
+    first->GetComponent<Ear>()->onEnter = [&](Ear*, Collider*) {
+        ++nested;
+        world.physics().Step(1.0f / 60.0f);
+    };
+    GameObject* coin = MakeRider(world, "coin", {0, 0, 3});
+    Frames(world);
+    coin->transform()->SetPosition({0, 0, 0});
+    Frames(world);
+    EXPECT_EQ(nested, 1);
+    EXPECT_THAT(heard, UnorderedElementsAre("first enter coin", "coin enter first", "second enter coin",
+                                            "coin enter second"));
+    EXPECT_EQ(world.physics().pairCount(), 2u);
+}
+
 namespace {
 using ColliderPair = std::pair<const Collider*, const Collider*>;
 std::set<ColliderPair> touching;  // (hearer, other) as told by the callbacks

@@ -2,6 +2,8 @@
 // deferred destruction, lookup and transforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -264,4 +266,124 @@ TEST(TransformMath, EulerRoundTripsAndRotatesLikeTheGame) {
     EXPECT_NEAR(f.x, 1, 1e-5);  // yaw 90 turns forward to +x
     Vector3 pitched = Quaternion::Euler(15, 0, 0) * Vector3::forward();
     EXPECT_LT(pitched.y, 0) << "positive pitch looks down";
+}
+
+// ---- worlds side by side --------------------------------------------------------------------------
+
+TEST(WorldChain, TheNewestLiveWorldIsCurrentWhicheverGoesFirst) {
+    struct Case {
+        const char* what;
+        std::vector<int> destroyOrder;  // indices into the worlds built 0, 1, 2
+    };
+    const Case cases[] = {
+        {"older first", {0, 1}},
+        {"newer first", {1, 0}},
+        {"middle, newest, oldest", {1, 2, 0}},
+        {"middle, oldest, newest", {1, 0, 2}},
+        {"oldest, newest, middle", {0, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(World::current(), nullptr);
+        std::vector<std::unique_ptr<World>> worlds;
+        const size_t count = std::max(size_t{2}, c.destroyOrder.size());
+        for (size_t i = 0; i < count; ++i) {
+            worlds.push_back(std::make_unique<World>());
+            EXPECT_EQ(World::current(), worlds.back().get());
+        }
+        for (int i : c.destroyOrder) {
+            worlds[static_cast<size_t>(i)].reset();
+            World* newest = nullptr;
+            for (auto& w : worlds)
+                if (w) newest = w.get();
+            EXPECT_EQ(World::current(), newest) << "after destroying world " << i;
+            if (newest) {
+                // The current world is a real one: objects made through the shorthands land in it.
+                GameObject* go = new GameObject("probe");
+                EXPECT_EQ(go->world(), newest);
+                EXPECT_EQ(GameObject::Find("probe"), go);
+                newest->DestroyImmediate(go);
+            }
+        }
+        EXPECT_EQ(World::current(), nullptr);
+        EXPECT_EQ(GameObject::Find("probe"), nullptr) << "no world: nothing is found";
+        EXPECT_EQ(GameObject::FindWithTag("Untagged"), nullptr);
+    }
+}
+
+TEST(WorldChain, LayerNamesBelongToTheirWorld) {
+    auto a = std::make_unique<World>();
+    const int inA = World::NameToLayer("OnlyInA");
+    EXPECT_EQ(inA, 8) << "the game's own layers start at 8";
+    EXPECT_EQ(World::NameToLayer("OnlyInA"), inA) << "a name keeps its number";
+    EXPECT_EQ(World::LayerToName(0), "Default");
+    EXPECT_EQ(World::LayerToName(5), "UI");
+    const int none[] = {-1, 3, 6, 32, 1000};
+    for (int layer : none)
+        EXPECT_EQ(World::LayerToName(layer), "") << layer;
+    EXPECT_EQ(World::NameToLayer(""), -1) << "an empty name is no layer, not the unnamed layer 3";
+
+    auto b = std::make_unique<World>();
+    EXPECT_EQ(World::LayerToName(inA), "") << "b does not see a's names";
+    EXPECT_EQ(World::NameToLayer("OnlyInB"), 8);
+    // A world has room for 24 names of its own; a later world starts afresh.
+    for (int i = 9; i < 32; ++i)
+        EXPECT_EQ(World::NameToLayer("Filler" + std::to_string(i)), i);
+    EXPECT_EQ(World::NameToLayer("OneTooMany"), -1);
+    b.reset();
+    EXPECT_EQ(World::LayerToName(inA), "OnlyInA");
+    EXPECT_EQ(World::NameToLayer("OnlyInB"), 9);
+    a.reset();
+    EXPECT_EQ(World::NameToLayer("NoWorld"), -1);
+    EXPECT_EQ(World::LayerToName(0), "");
+}
+
+TEST(WorldChain, AnObjectIsDestroyedAndParentedOnlyInItsOwnWorld) {
+    World a;
+    GameObject* keepA = a.CreateObject("keepA");
+    GameObject* otherA = a.CreateObject("otherA");
+    World b;
+    GameObject* inB = b.CreateObject("inB");
+    GameObject* childB = b.CreateObject("childB", inB->transform());
+    Probe* probeB = b.CreateObject("probeB")->AddComponent<Probe>();
+    Ref<GameObject> refB = inB, refChild = childB, refKeep = keepA, refOther = otherA;
+    Ref<Probe> refProbe = probeB;
+
+    // Asked of the wrong world, the destroy is done by the object's own.
+    a.Destroy(inB);
+    a.Destroy(probeB);
+    a.Step(1.0 / 60.0);
+    EXPECT_TRUE(refB) << "b's objects go at the end of b's frame";
+    b.Step(1.0 / 60.0);
+    EXPECT_FALSE(refB);
+    EXPECT_FALSE(refChild);
+    EXPECT_FALSE(refProbe);
+    EXPECT_TRUE(refKeep && refOther) << "a's own objects are untouched";
+    EXPECT_EQ(a.objectCount(), 2u);
+    EXPECT_EQ(b.objectCount(), 1u);
+    b.DestroyImmediate(otherA);
+    EXPECT_FALSE(refOther);
+    EXPECT_EQ(a.objectCount(), 1u);
+    EXPECT_EQ(b.objectCount(), 1u);
+
+    // A transform cannot take a parent from another world: it stays where it is.
+    GameObject* rootB = b.CreateObject("rootB");
+    keepA->transform()->SetParent(rootB->transform());
+    EXPECT_EQ(keepA->transform()->parent(), nullptr);
+    EXPECT_EQ(rootB->transform()->childCount(), 0);
+    GameObject* made = b.CreateObject("made", keepA->transform());
+    EXPECT_EQ(made->world(), &b);
+    EXPECT_EQ(made->transform()->parent(), nullptr);
+    a.Step(1.0 / 60.0);
+    b.Step(1.0 / 60.0);
+}
+
+TEST_F(SceneTest, GetChildOutOfRangeIsNull) {
+    GameObject* p = world.CreateObject("p");
+    GameObject* c = world.CreateObject("c", p->transform());
+    EXPECT_EQ(p->transform()->GetChild(0), c->transform());
+    const int outside[] = {-1, 1, 1000};
+    for (int i : outside)
+        EXPECT_EQ(p->transform()->GetChild(i), nullptr) << i;
+    EXPECT_EQ(c->transform()->GetChild(0), nullptr);
 }

@@ -1,6 +1,7 @@
 // Delayed calls, routines and events on the world's clock.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -253,4 +254,92 @@ TEST(RandomSource, RangesAndDeterminism) {
     EXPECT_EQ(a.Range(5, 2), 5);
     Rng c(43);
     EXPECT_NE(Rng(42).NextU32(), c.NextU32());
+}
+
+TEST(TimeAcrossWorlds, ARoutineRunsOnItsOwnWorldsClockWhicheverWorldIsCurrent) {
+    struct Walker : Component {
+        std::vector<int> frames;
+        std::vector<World*> seen;
+        Routine Walk() {
+            for (int i = 0; i < 3; ++i) {
+                frames.push_back(Time::frameCount());
+                seen.push_back(World::current());
+                co_await NextFrame();
+            }
+            co_await WaitForSeconds(0.5f);
+            frames.push_back(Time::frameCount());
+        }
+    };
+    World older;
+    auto* walker = older.CreateObject("walker")->AddComponent<Walker>();
+    for (int i = 0; i < 10; ++i)
+        older.Step(1.0 / 60.0);
+    World newer;  // current from here on, outside older's frames
+    RoutineHandle h = walker->StartCoroutine(walker->Walk());
+    EXPECT_TRUE(walker->IsRunning(h));
+    EXPECT_EQ(newer.routines.running(), 0u);
+    for (int i = 0; i < 40; ++i)
+        older.Step(1.0 / 60.0);
+    EXPECT_EQ(walker->frames, (std::vector<int>{10, 11, 12, 43}));
+    EXPECT_EQ(walker->seen, (std::vector<World*>{&older, &older, &older}));
+    EXPECT_FALSE(walker->IsRunning(h));
+}
+
+TEST_F(TimeTest, DelaysThatAreNaNEndlessOrTinyBehave) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Waiter : Component {
+        bool done = false;
+        float seconds = 0;
+        Routine Wait() {
+            co_await WaitForSeconds(seconds);
+            done = true;
+        }
+    };
+    t->Invoke(&Timer::Fire, nan);  // as good as no delay
+    t->Invoke(&Timer::Tick, inf);  // never due
+    auto* fast = go->AddComponent<Timer>();
+    fast->InvokeRepeating(&Timer::Tick, 0.0f, 1e-12f);  // shorter than a nanosecond: once a frame
+    auto* forever = go->AddComponent<Waiter>();
+    forever->seconds = inf;
+    forever->StartCoroutine(forever->Wait());
+    auto* soon = go->AddComponent<Waiter>();
+    soon->seconds = nan;
+    soon->StartCoroutine(soon->Wait());
+    GameObject* doomed = world.CreateObject("doomed");
+    Ref<GameObject> ref = doomed;
+    world.Destroy(doomed, nan);
+    world.Step(std::numeric_limits<double>::quiet_NaN());  // a broken frame time moves no clock
+    EXPECT_EQ(Time::time(), 0.0f);
+    EXPECT_EQ(Time::unscaledTime(), 0.0f);
+    EXPECT_EQ(Time::unscaledDeltaTime(), 0.0f);
+    Frames(120);
+    EXPECT_EQ(t->fired, (std::vector<int>{1}));
+    EXPECT_EQ(t->ticks, 0);
+    EXPECT_TRUE(t->IsInvoking(&Timer::Tick));
+    EXPECT_EQ(fast->ticks, 121);
+    EXPECT_FALSE(forever->done);
+    EXPECT_TRUE(soon->done);
+    EXPECT_FALSE(ref);
+}
+
+namespace {
+Routine OneFrame(int* runs) {
+    ++*runs;
+    co_await NextFrame();
+    ++*runs;
+}
+}  // namespace
+
+TEST_F(TimeTest, TheSchedulersRefuseANullOwner) {
+    int runs = 0;
+    EXPECT_FALSE(world.routines.Start(nullptr, OneFrame(&runs)));
+    EXPECT_EQ(runs, 0) << "a refused routine never runs";
+    world.routines.StopAll(nullptr);
+    world.invokes.Schedule(nullptr, MemberKey::Of(&Timer::Tick), nullptr, 0, 0);
+    world.invokes.Cancel(nullptr, nullptr);
+    EXPECT_FALSE(world.invokes.IsPending(nullptr, nullptr));
+    Frames(2);
+    EXPECT_EQ(world.routines.running(), 0u);
+    EXPECT_EQ(world.invokes.pending(), 0u);
 }

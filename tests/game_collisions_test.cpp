@@ -27,11 +27,13 @@ namespace {
 
 class CollisionsTest : public bexo::testing::GameFixture {
 protected:
-    const int testLayer = World::NameToLayer("CollisionsTestThings");
-    const int heroLayer = World::NameToLayer("CollisionsTestHero");
+    int testLayer = -1;  // layers are named per world: set once the world exists
+    int heroLayer = -1;
 
     void SetUp() override {
         GameFixture::SetUp();
+        testLayer = world->layers.NameToLayer("CollisionsTestThings");
+        heroLayer = world->layers.NameToLayer("CollisionsTestHero");
         // The road's own traffic must not decide these tests: the hero meets only what a test puts there
         // (and the pickup layer).
         ASSERT_TRUE(hero().hitBox);

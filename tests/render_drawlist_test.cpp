@@ -6,6 +6,8 @@
 
 #include "app/alloc_counter.h"
 #include "content/look/look.h"
+#include "engine/anim/particles.h"
+#include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
 
@@ -269,4 +271,48 @@ TEST_F(DrawListTest, ARoadOfTenBlocksDrawsWithoutAllocating) {
     EXPECT_EQ(HeapAllocationCount() - before, 0u);
     EXPECT_GT(renderer->stats().items, 50u);
     EXPECT_LT(renderer->stats().drawCalls, 40u) << "shared meshes batch";
+}
+
+TEST_F(DrawListTest, TwoWorldsShareNoCameraSunSettingsOrGlobals) {
+    GameObject* atmo = world.CreateObject("Atmosphere");
+    auto* sun = atmo->AddComponent<Light>();
+    auto* rs = atmo->AddComponent<RenderSettings>();
+    auto* bend = atmo->AddComponent<WorldBend>();
+    Shader::SetGlobalFloat(ShaderId::CurveStrength, 0.02f);
+    Box("mine", {0, 0, 10});
+    {
+        World other;  // current while it lives
+        EXPECT_EQ(Camera::main(), nullptr);
+        EXPECT_EQ(Light::sun(), nullptr);
+        EXPECT_EQ(RenderSettings::active(), nullptr);
+        EXPECT_EQ(WorldBend::active(), nullptr);
+        EXPECT_EQ(Shader::GetGlobalFloat(ShaderId::CurveStrength), 0.0f) << "a fresh world's globals are 0";
+        Shader::SetGlobalFloat(ShaderId::CurveStrength, 0.5f);
+        Shader::SetGlobalFloat(ShaderId::CurveSide, 0.25f);
+        GameObject* cam = other.CreateObject("Main Camera");
+        cam->tag = "MainCamera";
+        cam->AddComponent<Camera>();
+        GameObject* theirs = other.CreateObject("theirs");
+        theirs->transform()->SetLocalPosition({0, 0, 20});
+        theirs->AddComponent<MeshFilter>(cube);
+        theirs->AddComponent<MeshRenderer>(plain);
+
+        const DrawList& mine = Draw();
+        EXPECT_EQ(Depths(mine, false), (std::vector<float>{10})) << "only this world's renderers";
+        EXPECT_FLOAT_EQ(mine.environment().bendDown, WorldBend::kCurveUnit * 0.02f);
+        EXPECT_EQ(mine.environment().bendSide, 0.0f);
+        renderer->Render(other, 1280, 720);
+        EXPECT_EQ(Depths(renderer->lastFrame(), false), (std::vector<float>{20}));
+        EXPECT_FLOAT_EQ(renderer->lastFrame().environment().bendDown, WorldBend::kCurveUnit * 0.5f);
+        EXPECT_EQ(Camera::main(), cam->GetComponent<Camera>());
+        theirs->AddComponent<ParticleSystem>();
+        EXPECT_EQ(other.render().particles().size(), 1u);
+        EXPECT_TRUE(world.render().particles().empty());
+    }
+    EXPECT_EQ(Camera::main(), camera);
+    EXPECT_EQ(Light::sun(), sun);
+    EXPECT_EQ(RenderSettings::active(), rs);
+    EXPECT_EQ(WorldBend::active(), bend);
+    EXPECT_EQ(Shader::GetGlobalFloat(ShaderId::CurveStrength), 0.02f);
+    EXPECT_EQ(Shader::GetGlobalFloat(ShaderId::CurveSide), 0.0f);
 }

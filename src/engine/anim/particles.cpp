@@ -5,22 +5,15 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render_world.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
+#include "engine/scene/world.h"
 #include "engine/time/time.h"
 
 namespace bexo {
 
 namespace {
-
-std::vector<ParticleSystem*>& LiveList() {
-    static std::vector<ParticleSystem*> list = [] {
-        std::vector<ParticleSystem*> v;
-        v.reserve(64);
-        return v;
-    }();
-    return list;
-}
 
 // A burst this close to its time, or a particle this close to being due, comes out now: frame steps
 // are floats, and their rounding must never cost a frame.
@@ -81,24 +74,20 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::OnEnable() {
-    auto& list = LiveList();
+    auto& list = gameObject()->world()->render().particles_;
     liveIndex_ = static_cast<uint32_t>(list.size());
     list.push_back(this);
     if (main.playOnAwake) Play(false);
 }
 
 void ParticleSystem::OnDisable() {
-    auto& list = LiveList();
+    auto& list = gameObject()->world()->render().particles_;
     if (liveIndex_ < list.size() && list[liveIndex_] == this) {
         list[liveIndex_] = list.back();
         list[liveIndex_]->liveIndex_ = liveIndex_;
         list.pop_back();
     }
     liveIndex_ = UINT32_MAX;
-}
-
-const std::vector<ParticleSystem*>& ParticleSystem::live() {
-    return LiveList();
 }
 
 void ParticleSystem::EnsureCapacity() {

@@ -191,9 +191,6 @@ public:
     Color CurrentColor(const Particle& p) const;
     float CurrentSize(const Particle& p) const;
 
-    /// Every enabled system of every world, for a renderer.
-    static const std::vector<ParticleSystem*>& live();
-
     /// Advances by `dt` seconds: emission, flight, death and triggers (Update calls it with the frame's
     /// time).
     void Simulate(float dt);

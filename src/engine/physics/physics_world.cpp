@@ -184,7 +184,8 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 // ---- the step -----------------------------------------------------------------------------------
 
 void PhysicsWorld::Step(float dt) {
-    if (!(dt > 0)) return;
+    if (!(dt > 0) || stepping_) return;
+    stepping_ = true;
     Integrate(dt);
     Refresh();
     FindPairs();
@@ -209,6 +210,7 @@ void PhysicsWorld::Step(float dt) {
     }
     pairs_.swap(found_);
     Dispatch();
+    stepping_ = false;
 }
 
 void PhysicsWorld::Integrate(float dt) {

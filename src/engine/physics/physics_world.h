@@ -22,27 +22,46 @@ struct RaycastHit;
 class PhysicsWorld {
 public:
     PhysicsWorld();
+    /// Colliders and bodies still registered are let go: they no longer point at it.
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    /// Moves dynamic bodies, then reports trigger enters and leaves.
+    /// Moves dynamic bodies by dt seconds, then reports trigger enters and leaves, leaves first. Nothing
+    /// for a dt that is not above 0, or when asked from inside this world's own trigger callbacks.
     void Step(float dt);
-    /// A collider that leaves ends its contacts at once: the other side hears OnTriggerExit.
+    /// Takes a collider into the physics from the next step on (Collider::OnEnable does). Nothing for
+    /// null or one already registered, here or in another world.
     void Register(Collider* c);
+    /// Takes it out at once and ends its contacts: the other side hears OnTriggerExit, unless its enter
+    /// of this same step is still to be told, which is then withdrawn. Nothing for null or a collider
+    /// not registered here.
     void Unregister(Collider* c);
+    /// Takes a body into the physics (Rigidbody::OnEnable does); nothing for null or one registered.
     void Register(Rigidbody* rb);
+    /// Takes a body out; nothing for null or one not registered here.
     void Unregister(Rigidbody* rb);
     /// From here on colliders leave without telling anyone: the world is being torn down.
     void BeginTeardown() { silent_ = true; }
 
+    /// Added to the acceleration of every dynamic body that uses gravity.
     Vector3 gravity{0.0f, -9.81f, 0.0f};
+    /// Colliders on layers a and b stop (or start again) triggering each other; queries still see them.
+    /// Layers out of 0..31 are ignored.
     void IgnoreLayerCollision(int a, int b, bool ignore);
+    /// Whether layers a and b ignore each other; false for layers out of 0..31.
     bool GetIgnoreLayerCollision(int a, int b) const;
 
+    /// Fills `out` (cleared first) with every registered collider on a layer of layerMask that touches the
+    /// sphere, triggers included, as the transforms stand now; returns how many. A negative radius counts
+    /// as its size.
     int OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out, int layerMask) const;
+    /// The nearest registered collider on a layer of layerMask that the ray meets within maxDistance, as
+    /// the transforms stand now; colliders that contain the origin are not hit. False for a zero
+    /// direction or a maxDistance below 0 or NaN. `hit` may be null.
     bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit* hit, int layerMask) const;
 
+    /// Registered colliders and bodies.
     size_t colliderCount() const { return slots_.size() - freeSlots_.size(); }
     size_t bodyCount() const { return bodies_.size(); }
     /// Trigger pairs touching as of the last step.
@@ -116,6 +135,7 @@ private:
     uint32_t ignore_[32] = {};
     bool anyIgnored_ = false;
     bool silent_ = false;
+    bool stepping_ = false;  // between the start of a step and the end of its callbacks
 };
 
 }  // namespace bexo

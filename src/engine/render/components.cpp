@@ -1,48 +1,22 @@
 #include "engine/render/components.h"
 
 #include <algorithm>
-#include <type_traits>
 
+#include "engine/render/render_world.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace bexo {
 
 namespace {
-template <class T>
-std::vector<T*>& List() {
-    static std::vector<T*> list = [] {
-        std::vector<T*> v;
-        v.reserve(std::is_same_v<T, MeshRenderer> ? 4096 : 16);
-        return v;
-    }();
-    return list;
+RenderWorld& RenderOf(const Component* c) {
+    return c->gameObject()->world()->render();
 }
 
-// Renderers come and go by the hundred as blocks are recycled: swap with the last one.
-void AddUnordered(MeshRenderer* r, RegistrySlot& slot) {
-    auto& list = List<MeshRenderer>();
-    slot.index = static_cast<uint32_t>(list.size());
-    list.push_back(r);
-}
-
-// The rest are few, and "the first one" must mean the first enabled.
+// The few cameras, lights, settings and bends keep their order: "the first one" means the first enabled.
 template <class T>
-void AddOrdered(T* c) {
-    List<T>().push_back(c);
-}
-template <class T>
-void RemoveOrdered(T* c) {
-    auto& list = List<T>();
+void RemoveOrdered(std::vector<T*>& list, T* c) {
     list.erase(std::remove(list.begin(), list.end(), c), list.end());
-}
-
-template <class T>
-T* FirstInCurrentWorld() {
-    World* w = World::current();
-    for (T* c : List<T>())
-        if (c->gameObject()->world() == w) return c;
-    return nullptr;
 }
 }  // namespace
 
@@ -55,13 +29,16 @@ MeshFilter* MeshRenderer::filter() {
     return f;
 }
 
+// Renderers come and go by the hundred as blocks are recycled: swap with the last one.
 void MeshRenderer::OnEnable() {
     filter_ = GetComponent<MeshFilter>();
-    AddUnordered(this, slot_);
+    auto& list = RenderOf(this).renderers_;
+    slot_.index = static_cast<uint32_t>(list.size());
+    list.push_back(this);
 }
 
 void MeshRenderer::OnDisable() {
-    auto& list = List<MeshRenderer>();
+    auto& list = RenderOf(this).renderers_;
     uint32_t i = slot_.index;
     if (i < list.size() && list[i] == this) {
         MeshRenderer* last = list.back();
@@ -73,66 +50,47 @@ void MeshRenderer::OnDisable() {
 }
 
 void Camera::OnEnable() {
-    AddOrdered(this);
+    RenderOf(this).cameras_.push_back(this);
 }
 void Camera::OnDisable() {
-    RemoveOrdered(this);
+    RemoveOrdered(RenderOf(this).cameras_, this);
 }
 Camera* Camera::main() {
     World* w = World::current();
-    Camera* first = nullptr;
-    for (Camera* c : List<Camera>()) {
-        if (c->gameObject()->world() != w) continue;
-        if (c->CompareTag("MainCamera")) return c;
-        if (!first) first = c;
-    }
-    return first;
+    return w ? w->render().mainCamera() : nullptr;
 }
 
 void Light::OnEnable() {
-    AddOrdered(this);
+    RenderOf(this).lights_.push_back(this);
 }
 void Light::OnDisable() {
-    RemoveOrdered(this);
+    RemoveOrdered(RenderOf(this).lights_, this);
 }
 Light* Light::sun() {
-    return FirstInCurrentWorld<Light>();
+    World* w = World::current();
+    return w ? w->render().sun() : nullptr;
 }
 
 void RenderSettings::OnEnable() {
-    AddOrdered(this);
+    RenderOf(this).settings_.push_back(this);
 }
 void RenderSettings::OnDisable() {
-    RemoveOrdered(this);
+    RemoveOrdered(RenderOf(this).settings_, this);
 }
 RenderSettings* RenderSettings::active() {
-    return FirstInCurrentWorld<RenderSettings>();
+    World* w = World::current();
+    return w ? w->render().activeSettings() : nullptr;
 }
 
 void WorldBend::OnEnable() {
-    AddOrdered(this);
+    RenderOf(this).bends_.push_back(this);
 }
 void WorldBend::OnDisable() {
-    RemoveOrdered(this);
+    RemoveOrdered(RenderOf(this).bends_, this);
 }
 WorldBend* WorldBend::active() {
-    return FirstInCurrentWorld<WorldBend>();
-}
-
-const std::vector<MeshRenderer*>& RenderLists::renderers() {
-    return List<MeshRenderer>();
-}
-const std::vector<Camera*>& RenderLists::cameras() {
-    return List<Camera>();
-}
-const std::vector<Light*>& RenderLists::lights() {
-    return List<Light>();
-}
-const std::vector<RenderSettings*>& RenderLists::settings() {
-    return List<RenderSettings>();
-}
-const std::vector<WorldBend*>& RenderLists::bends() {
-    return List<WorldBend>();
+    World* w = World::current();
+    return w ? w->render().activeBend() : nullptr;
 }
 
 }  // namespace bexo

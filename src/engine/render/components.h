@@ -1,12 +1,12 @@
 // The scene's side of drawing: which mesh an object shows and with what material, the camera, the sun,
 // the world's fog, ambient light and sky, and the world-bend controller.
 //
-// Components that draw or light register themselves while they are enabled and their object is active
-// in the hierarchy, so the renderer never walks the scene or looks anything up by name.
+// Components that draw or light register themselves with their world's RenderWorld while they are
+// enabled and their object is active in the hierarchy, so the renderer never walks the scene or looks
+// anything up by name.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -137,16 +137,6 @@ public:
 
 private:
     RegistrySlot slot_;
-};
-
-/// The live components of every world, in the order they were enabled (renderers in no particular
-/// order). For the renderer; game code has no use for them.
-struct RenderLists {
-    static const std::vector<MeshRenderer*>& renderers();
-    static const std::vector<Camera*>& cameras();
-    static const std::vector<Light*>& lights();
-    static const std::vector<RenderSettings*>& settings();
-    static const std::vector<WorldBend*>& bends();
 };
 
 }  // namespace bexo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/render_world.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
@@ -42,15 +43,7 @@ void DrawList::BuildView(const World& world, int width, int height) {
     view_ = ViewParams{};
     view_.width = width;
     view_.height = height;
-    const Camera* cam = nullptr;
-    for (const Camera* c : RenderLists::cameras()) {
-        if (c->gameObject()->world() != &world) continue;
-        if (c->CompareTag("MainCamera")) {
-            cam = c;
-            break;
-        }
-        if (!cam) cam = c;
-    }
+    const Camera* cam = world.render().mainCamera();
     env_.background = cam ? cam->backgroundColor : Color::black();
     if (!cam || width <= 0 || height <= 0) return;
 
@@ -87,24 +80,10 @@ void DrawList::BuildView(const World& world, int width, int height) {
 }
 
 void DrawList::BuildEnvironment(const World& world) {
-    const RenderSettings* rs = nullptr;
-    for (const RenderSettings* s : RenderLists::settings())
-        if (s->gameObject()->world() == &world) {
-            rs = s;
-            break;
-        }
-    const Light* light = nullptr;
-    for (const Light* l : RenderLists::lights())
-        if (l->gameObject()->world() == &world) {
-            light = l;
-            break;
-        }
-    const WorldBend* bend = nullptr;
-    for (const WorldBend* b : RenderLists::bends())
-        if (b->gameObject()->world() == &world) {
-            bend = b;
-            break;
-        }
+    const RenderWorld& render = world.render();
+    const RenderSettings* rs = render.activeSettings();
+    const Light* light = render.sun();
+    const WorldBend* bend = render.activeBend();
 
     if (light) {
         env_.toSun = -(light->transform()->forward().normalized());
@@ -133,9 +112,9 @@ void DrawList::BuildEnvironment(const World& world) {
         // A bare scene shows its colours as they are, or as the sun's fill light alone would.
         env_.ambient = light ? Color(0.55f, 0.55f, 0.6f) : Color::white();
     }
-    env_.bendDown = WorldBend::kCurveUnit * Shader::GetGlobalFloat(ShaderId::CurveStrength) +
+    env_.bendDown = WorldBend::kCurveUnit * render.GetGlobalFloat(ShaderId::CurveStrength) +
                     (bend ? WorldBend::kBendUnit * bend->bendY : 0.0f);
-    env_.bendSide = WorldBend::kCurveUnit * Shader::GetGlobalFloat(ShaderId::CurveSide) +
+    env_.bendSide = WorldBend::kCurveUnit * render.GetGlobalFloat(ShaderId::CurveSide) +
                     (bend ? WorldBend::kBendUnit * bend->bendX : 0.0f);
 }
 
@@ -160,8 +139,7 @@ void DrawList::Build(const World& world, int width, int height) {
     const float cullDepth =
         env_.fog && env_.fogMode == FogMode::Linear ? std::min(view_.farPlane, env_.fogEnd) : view_.farPlane;
 
-    for (MeshRenderer* r : RenderLists::renderers()) {
-        if (r->gameObject()->world() != &world) continue;
+    for (MeshRenderer* r : world.render().renderers()) {
         MeshFilter* f = r->filter();
         const Mesh* mesh = f ? f->mesh.get() : nullptr;
         if (!mesh || mesh->indices.empty()) continue;

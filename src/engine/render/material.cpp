@@ -2,18 +2,20 @@
 
 #include <algorithm>
 
+#include "engine/render/render_world.h"
+#include "engine/scene/world.h"
+
 namespace bexo {
 
 namespace {
+// Process-wide on purpose: a name's number is handed out once and never changes, materials keep numbers
+// rather than names, and one material may be drawn in any world, so every world must read the same
+// number the same way. Nothing here belongs to a world.
 std::vector<std::string>& Names() {
     static std::vector<std::string> names = {"_Color",         "_Alpha",         "_MainTex",   "_EmissionMap",
                                              "_EmissionColor", "_CurveStrength", "_CurveSide", "_Color1",
                                              "_Color2",        "_Color3"};
     return names;
-}
-std::vector<float>& Globals() {
-    static std::vector<float> values;
-    return values;
 }
 
 template <class T>
@@ -53,19 +55,16 @@ std::string_view Shader::IdToName(int id) {
 }
 
 void Shader::SetGlobalFloat(int id, float value) {
-    if (id < 0) return;
-    auto& g = Globals();
-    if (static_cast<size_t>(id) >= g.size()) g.resize(static_cast<size_t>(id) + 1, 0.0f);
-    g[static_cast<size_t>(id)] = value;
+    if (World* w = World::current()) w->render().SetGlobalFloat(id, value);
 }
 
 float Shader::GetGlobalFloat(int id) {
-    auto& g = Globals();
-    return id >= 0 && static_cast<size_t>(id) < g.size() ? g[static_cast<size_t>(id)] : 0.0f;
+    World* w = World::current();
+    return w ? w->render().GetGlobalFloat(id) : 0.0f;
 }
 
 void Shader::ResetGlobals() {
-    std::fill(Globals().begin(), Globals().end(), 0.0f);
+    if (World* w = World::current()) w->render().ResetGlobals();
 }
 
 Material::Material(std::string n) : name(std::move(n)) {}

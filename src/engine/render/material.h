@@ -1,6 +1,6 @@
 // Materials with named float, colour and texture properties, and the global shader values every
-// material sees ("_CurveStrength", "_CurveSide"). Names are turned into ids once, at load; per-frame
-// code keeps the ids.
+// material of a world sees ("_CurveStrength", "_CurveSide"). Names are turned into ids once, at load;
+// per-frame code keeps the ids.
 #pragma once
 
 #include <memory>
@@ -29,18 +29,21 @@ constexpr int SkyBottom = 9;      // "_Color3"
 }  // namespace ShaderId
 
 struct Shader {
-    /// The id of a property name; a new name gets the next number. Cheap enough at load, not per frame.
+    /// The id of a property name, the same in every world; a new name gets the next number. Cheap enough
+    /// at load, not per frame.
     static int PropertyToID(std::string_view name);
+    /// The name of an id; empty for one never handed out.
     static std::string_view IdToName(int id);
 
+    /// Sets a global value of the current world (see RenderWorld); nothing with no world.
     static void SetGlobalFloat(int id, float value);
     static void SetGlobalFloat(std::string_view name, float value) {
         SetGlobalFloat(PropertyToID(name), value);
     }
-    /// 0 for a value never set.
+    /// A global value of the current world; 0 for a value never set, or with no world.
     static float GetGlobalFloat(int id);
     static float GetGlobalFloat(std::string_view name) { return GetGlobalFloat(PropertyToID(name)); }
-    /// Every global back to 0 (a fresh game, a test).
+    /// Every global of the current world back to 0.
     static void ResetGlobals();
 };
 

@@ -1,5 +1,7 @@
 #include "engine/scene/component.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
@@ -55,7 +57,8 @@ void Component::ScheduleInvoke(const MemberKey& key, InvokeScheduler::Thunk thun
                                float repeat) {
     World* w = gameObject_->world();
     TimeNs due = w->clock.scaledNs + SecondsToNs(seconds < 0 ? 0 : seconds);
-    w->invokes.Schedule(this, key, thunk, due, repeat > 0 ? SecondsToNs(repeat) : 0);
+    // A repeat too short to count in nanoseconds is still a repeat.
+    w->invokes.Schedule(this, key, thunk, due, repeat > 0 ? std::max(SecondsToNs(repeat), TimeNs{1}) : 0);
 }
 
 void Component::CancelInvoke() {
@@ -76,7 +79,9 @@ RoutineHandle Component::StartCoroutine(Routine r) {
         Debug::LogWarning("a routine cannot start on the inactive object \"" + gameObject_->name + "\"");
         return {};
     }
-    return gameObject_->world()->routines.Start(this, std::move(r));
+    World* w = gameObject_->world();
+    World::CurrentScope scope(w);  // it runs to its first wait in its own world
+    return w->routines.Start(this, std::move(r));
 }
 
 void Component::StopCoroutine(RoutineHandle& h) {

@@ -33,13 +33,15 @@ void GameObject::AttachComponent(Component* c, Component* (*cloner)(const Compon
 }
 
 GameObject* GameObject::Find(std::string_view pathOrName) {
-    return World::current()->Find(pathOrName);
+    World* w = World::current();
+    return w ? w->Find(pathOrName) : nullptr;
 }
 GameObject* GameObject::FindWithTag(std::string_view t) {
-    return World::current()->FindWithTag(t);
+    World* w = World::current();
+    return w ? w->FindWithTag(t) : nullptr;
 }
 void GameObject::FindGameObjectsWithTag(std::string_view t, std::vector<GameObject*>& out) {
-    World::current()->FindGameObjectsWithTag(t, out);
+    if (World* w = World::current()) w->FindGameObjectsWithTag(t, out);
 }
 
 }  // namespace bexo

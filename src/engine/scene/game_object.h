@@ -19,40 +19,64 @@ class World;
 
 class GameObject : public Object {
 public:
-    /// Creates an active object at the root of the current world.
+    /// Creates an active object at the root of the current world, which must exist.
     explicit GameObject(std::string name = "GameObject");
+    /// Only its world deletes it (World::Destroy, DestroyImmediate, or the world's own end).
     ~GameObject() override;
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
     std::string name;
     std::string tag = "Untagged";
+    /// 0..31, as World::NameToLayer gives them; physics reads only its low five bits.
     int layer = 0;
 
+    /// Never null.
     Transform* transform() const { return transform_.get(); }
+    /// The world that owns it; never null.
     World* world() const { return world_; }
+    /// Its own active flag.
     bool activeSelf() const { return activeSelf_; }
+    /// Active, and every ancestor active too.
     bool activeInHierarchy() const { return activeInHierarchy_; }
+    /// Sets the active flag. If that changes activeInHierarchy for it and its children, their components
+    /// hear Awake (the first time) and OnEnable, parents first, or OnDisable, with their routines
+    /// stopped (delayed calls carry on). Setting the flag it already has does nothing.
     void SetActive(bool active);
+    /// Whether its tag is `t`.
     bool CompareTag(std::string_view t) const { return tag == t; }
 
+    /// Makes a T from `args` and attaches it after the others. On an object active in the hierarchy it
+    /// wakes at once (Awake, then OnEnable if enabled); otherwise it waits for the object's activation.
     template <class T, class... A>
     T* AddComponent(A&&... args);
+    /// The first component that is a T, pending destruction or not; the transform for T = Transform; null
+    /// if there is none.
     template <class T>
     T* GetComponent() const;
+    /// Appends every component that is a T to `out` (the transform is not among them).
     template <class T>
     void GetComponents(std::vector<T*>& out) const;
+    /// The first T on this object or below it, depth first, children in order; objects inactive in the
+    /// hierarchy are skipped unless includeInactive (so an inactive object finds nothing by default).
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
+    /// Appends every T on this object and below it to `out`, in the order GetComponentInChildren looks.
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    /// The first T on this object or the nearest ancestor that has one, active or not; null if none.
     template <class T>
     T* GetComponentInParent() const;
+    /// Its components in the order they were added, without the transform.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    /// An active object by name, or by a path of names ("/GvrMainX/Head/Main Camera": from a root).
+    /// An active object of the current world by name, or by a path of names ("/GvrMainX/Head/Main
+    /// Camera": from a root; "Head/Main Camera": from any object); null if none, or with no world.
     static GameObject* Find(std::string_view pathOrName);
+    /// The first active object of the current world with that tag, roots in order and depth first; null
+    /// if none, or with no world.
     static GameObject* FindWithTag(std::string_view tag);
+    /// Appends every active object of the current world with that tag to `out`, in FindWithTag's order.
     static void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out);
 
 private:
@@ -84,6 +108,7 @@ Component* GameObject::CloneAs(const Component& c) {
 template <class T, class... A>
 T* GameObject::AddComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
+    static_assert(!std::is_base_of_v<Transform, T>, "an object has exactly one Transform, made with it");
     T* c = new T(std::forward<A>(args)...);
     AttachComponent(c, &CloneAs<T>);
     return c;

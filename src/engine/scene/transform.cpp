@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
@@ -117,6 +118,10 @@ std::vector<Transform*>& Transform::SiblingList() {
 void Transform::SetParent(Transform* p, bool worldPositionStays) {
     if (p == parent_ || p == this) return;
     if (p && p->IsChildOf(this)) return;  // would make a cycle
+    if (p && p->gameObject()->world() != gameObject()->world()) {
+        Debug::LogWarning("\"" + gameObject()->name + "\" cannot take a parent from another world");
+        return;
+    }
     Vector3 wp = position();
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();

@@ -6,22 +6,51 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/render_world.h"
 #include "engine/scene/component.h"
 #include "engine/scene/transform.h"
 
 namespace bexo {
 
 namespace {
-World* currentWorld = nullptr;
-
-std::vector<std::string>& LayerNames() {
-    static std::vector<std::string> names = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
-    return names;
-}
+World* newestWorld = nullptr;              // the last of the chain of live worlds
+World::CurrentScope* innermost = nullptr;  // the scopes in force, innermost first
 }  // namespace
 
-World::World() : physics_(std::make_unique<PhysicsWorld>()), previous_(currentWorld) {
-    currentWorld = this;
+World::CurrentScope::CurrentScope(World* w) : world_(w), outer_(innermost) {
+    innermost = this;
+}
+
+World::CurrentScope::~CurrentScope() {
+    innermost = outer_;
+}
+
+LayerTable::LayerTable() : names_{"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"} {
+    names_.reserve(32);
+}
+
+int LayerTable::NameToLayer(std::string_view name) {
+    if (name.empty()) return -1;
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == name) return static_cast<int>(i);
+    if (names_.size() < 8) names_.resize(8);
+    if (names_.size() >= 32) return -1;
+    names_.emplace_back(name);
+    return static_cast<int>(names_.size() - 1);
+}
+
+std::string_view LayerTable::LayerToName(int layer) const {
+    return layer >= 0 && static_cast<size_t>(layer) < names_.size()
+               ? std::string_view(names_[static_cast<size_t>(layer)])
+               : std::string_view();
+}
+
+World::World()
+    : physics_(std::make_unique<PhysicsWorld>()),
+      render_(std::make_unique<RenderWorld>()),
+      older_(newestWorld) {
+    if (older_) older_->newer_ = this;
+    newestWorld = this;
     routines.clock = &clock;
     objects_.reserve(4096);
     roots_.reserve(256);
@@ -30,34 +59,39 @@ World::World() : physics_(std::make_unique<PhysicsWorld>()), previous_(currentWo
 }
 
 World::~World() {
-    tearingDown_ = true;
-    physics_->BeginTeardown();  // objects going away now tell nobody that they left
-    // Objects go first, while the schedulers they cancel from still exist.
-    while (!roots_.empty())
-        DestroyNow(roots_.back()->gameObject());
-    objects_.clear();
-    currentWorld = previous_;
+    {
+        CurrentScope scope(this);  // what the objects' last callbacks do happens here
+        tearingDown_ = true;
+        physics_->BeginTeardown();  // objects going away now tell nobody that they left
+        // Objects go first, while the schedulers they cancel from still exist.
+        while (!roots_.empty())
+            DestroyNow(roots_.back()->gameObject());
+        objects_.clear();
+    }
+    // Out of the chain wherever it sits, and out of every scope that still names it.
+    if (older_) older_->newer_ = newer_;
+    if (newer_)
+        newer_->older_ = older_;
+    else
+        newestWorld = older_;
+    for (CurrentScope* s = innermost; s; s = s->outer_)
+        if (s->world_ == this) s->world_ = nullptr;
 }
 
 World* World::current() {
-    return currentWorld;
+    for (const CurrentScope* s = innermost; s; s = s->outer_)
+        if (s->world_) return s->world_;
+    return newestWorld;
 }
 
 int World::NameToLayer(std::string_view name) {
-    auto& names = LayerNames();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return static_cast<int>(i);
-    if (names.size() < 8) names.resize(8);
-    if (names.size() >= 32) return -1;
-    names.emplace_back(name);
-    return static_cast<int>(names.size() - 1);
+    World* w = current();
+    return w ? w->layers.NameToLayer(name) : -1;
 }
 
 std::string_view World::LayerToName(int layer) {
-    auto& names = LayerNames();
-    return layer >= 0 && static_cast<size_t>(layer) < names.size()
-               ? std::string_view(names[static_cast<size_t>(layer)])
-               : std::string_view();
+    World* w = current();
+    return w ? w->layers.LayerToName(layer) : std::string_view();
 }
 
 void World::Register(GameObject* go) {
@@ -69,10 +103,11 @@ void World::Register(GameObject* go) {
 }
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {
-    World* saved = currentWorld;
-    currentWorld = this;
-    auto* go = new GameObject(std::move(name));
-    currentWorld = saved;
+    GameObject* go;
+    {
+        CurrentScope scope(this);
+        go = new GameObject(std::move(name));
+    }
     if (parent) go->transform()->SetParent(parent, false);
     return go;
 }
@@ -209,8 +244,7 @@ void World::RecomputeActive(GameObject* go, bool parentActive) {
 
 GameObject* World::Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
     if (!original) return nullptr;
-    World* saved = currentWorld;
-    currentWorld = this;
+    CurrentScope scope(this);
     CloneMap m;
     GameObject* root = CloneTree(original, nullptr, m);
     for (RefBase* r : m.refs) {
@@ -240,7 +274,6 @@ GameObject* World::Instantiate(const GameObject* original, Transform* parent, bo
     Transform* p = t->parent();
     RecomputeActive(root, !p || p->gameObject()->activeInHierarchy_);
     ActivateTree(root);
-    currentWorld = saved;
     return root;
 }
 
@@ -257,13 +290,17 @@ GameObject* World::Instantiate(const GameObject* original, Vector3 position, Qua
 // ---- destruction --------------------------------------------------------------------------------
 
 void World::Destroy(GameObject* go, float delay) {
-    if (!go || go->destroyPending_) return;
-    if (delay <= 0) go->destroyPending_ = true;
-    destroyQueue_.push_back({go, nullptr, clock.scaledNs + SecondsToNs(std::max(delay, 0.0f))});
+    if (!go) return;
+    if (go->world_ != this) return go->world_->Destroy(go, delay);
+    if (go->destroyPending_) return;
+    if (!(delay > 0)) go->destroyPending_ = true;
+    destroyQueue_.push_back({go, nullptr, clock.scaledNs + (delay > 0 ? SecondsToNs(delay) : 0)});
 }
 
 void World::Destroy(Component* c) {
-    if (!c || c->destroyPending_) return;
+    if (!c) return;
+    if (c->gameObject()->world_ != this) return c->gameObject()->world_->Destroy(c);
+    if (c->destroyPending_) return;
     if (c == c->gameObject()->transform()) {
         Debug::LogWarning("a Transform cannot be destroyed; destroy its object instead");
         return;
@@ -273,11 +310,11 @@ void World::Destroy(Component* c) {
 }
 
 void World::DestroyImmediate(GameObject* go) {
-    if (go) DestroyNow(go);
+    if (go) go->world_->DestroyNow(go);
 }
 
-void World::DestroyComponentNow(Component* c) {
-    GameObject* go = c->gameObject();
+void World::TearDown(Component* c) {
+    c->destroyPending_ = true;
     if (c->live_) {
         RemoveLive(c);
         c->OnDisable();
@@ -285,7 +322,11 @@ void World::DestroyComponentNow(Component* c) {
     if (c->awoken_) c->OnDestroy();
     invokes.Cancel(c, nullptr);
     routines.StopAll(c);
-    auto& list = go->components_;
+}
+
+void World::DestroyComponentNow(Component* c) {
+    TearDown(c);
+    auto& list = c->gameObject()->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);  // deletes it
 }
@@ -302,17 +343,8 @@ void World::DestroyNow(GameObject* go) {
     Transform* t = go->transform();
     while (!t->children_.empty())
         DestroyNow(t->children_.back()->gameObject());
-    for (size_t i = go->components_.size(); i-- > 0;) {
-        Component* c = go->components_[i].get();
-        c->destroyPending_ = true;
-        if (c->live_) {
-            RemoveLive(c);
-            c->OnDisable();
-        }
-        if (c->awoken_) c->OnDestroy();
-        invokes.Cancel(c, nullptr);
-        routines.StopAll(c);
-    }
+    for (size_t i = go->components_.size(); i-- > 0;)
+        TearDown(go->components_[i].get());
     auto& siblings = t->SiblingList();
     siblings.erase(std::find(siblings.begin(), siblings.end(), t));
     t->parent_ = nullptr;
@@ -344,21 +376,30 @@ void World::FlushDestroys() {
 
 // ---- lookup -------------------------------------------------------------------------------------
 
-static GameObject* FindByName(Transform* t, std::string_view name) {
+namespace {
+// The active objects under t, parents before children and children in order, until `stop` holds for one:
+// that one is returned.
+template <class Stop>
+GameObject* FirstActive(Transform* t, const Stop& stop) {
     GameObject* go = t->gameObject();
     if (!go->activeInHierarchy()) return nullptr;
-    if (go->name == name) return go;
+    if (stop(go)) return go;
     for (Transform* c : t->children())
-        if (GameObject* hit = FindByName(c, name)) return hit;
+        if (GameObject* hit = FirstActive(c, stop)) return hit;
     return nullptr;
 }
 
+template <class Stop>
+GameObject* FirstActive(const std::vector<Transform*>& roots, const Stop& stop) {
+    for (Transform* r : roots)
+        if (GameObject* hit = FirstActive(r, stop)) return hit;
+    return nullptr;
+}
+}  // namespace
+
 GameObject* World::Find(std::string_view path) const {
-    if (path.find('/') == std::string_view::npos) {
-        for (Transform* r : roots_)
-            if (GameObject* hit = FindByName(r, path)) return hit;
-        return nullptr;
-    }
+    if (path.find('/') == std::string_view::npos)
+        return FirstActive(roots_, [path](const GameObject* go) { return go->name == path; });
     bool fromRoot = path.front() == '/';
     if (fromRoot) path.remove_prefix(1);
     size_t slash = path.find('/');
@@ -375,39 +416,21 @@ GameObject* World::Find(std::string_view path) const {
     return nullptr;
 }
 
-static GameObject* FindTag(Transform* t, std::string_view tag) {
-    GameObject* go = t->gameObject();
-    if (!go->activeInHierarchy()) return nullptr;
-    if (go->tag == tag) return go;
-    for (Transform* c : t->children())
-        if (GameObject* hit = FindTag(c, tag)) return hit;
-    return nullptr;
-}
-
 GameObject* World::FindWithTag(std::string_view tag) const {
-    for (Transform* r : roots_)
-        if (GameObject* hit = FindTag(r, tag)) return hit;
-    return nullptr;
-}
-
-static void CollectTag(Transform* t, std::string_view tag, std::vector<GameObject*>& out) {
-    GameObject* go = t->gameObject();
-    if (!go->activeInHierarchy()) return;
-    if (go->tag == tag) out.push_back(go);
-    for (Transform* c : t->children())
-        CollectTag(c, tag, out);
+    return FirstActive(roots_, [tag](const GameObject* go) { return go->tag == tag; });
 }
 
 void World::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
-    for (Transform* r : roots_)
-        CollectTag(r, tag, out);
+    FirstActive(roots_, [tag, &out](GameObject* go) {
+        if (go->tag == tag) out.push_back(go);
+        return false;
+    });
 }
 
 // ---- the frame ----------------------------------------------------------------------------------
 
 void World::Step(double realSeconds) {
-    World* saved = currentWorld;
-    currentWorld = this;
+    CurrentScope scope(this);
     clock.Advance(realSeconds);
     input.BeginFrame();
     if (onBeforeUpdate) onBeforeUpdate();
@@ -445,7 +468,6 @@ void World::Step(double realSeconds) {
     }
 
     if (onRender) onRender();
-    currentWorld = saved;
 }
 
 }  // namespace bexo

@@ -8,12 +8,13 @@ namespace bexo {
 
 void InvokeScheduler::Schedule(Component* owner, const MemberKey& key, Thunk thunk, TimeNs due,
                                TimeNs repeat) {
+    if (!owner) return;
     calls_.push_back({owner, owner->instanceId(), key, thunk, due, repeat, nextSeq_++, true});
     ++owner->pendingInvokes_;
 }
 
 void InvokeScheduler::Cancel(const Component* owner, const MemberKey* key) {
-    if (owner->pendingInvokes_ == 0) return;
+    if (!owner || owner->pendingInvokes_ == 0) return;
     for (Call& c : calls_) {
         if (c.live && c.owner == owner && (!key || c.key == *key)) {
             c.live = false;
@@ -24,7 +25,7 @@ void InvokeScheduler::Cancel(const Component* owner, const MemberKey* key) {
 }
 
 bool InvokeScheduler::IsPending(const Component* owner, const MemberKey* key) const {
-    if (owner->pendingInvokes_ == 0) return false;
+    if (!owner || owner->pendingInvokes_ == 0) return false;
     for (const Call& c : calls_)
         if (c.live && c.owner == owner && (!key || c.key == *key)) return true;
     return false;

@@ -5,7 +5,6 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/component.h"
-#include "engine/scene/world.h"
 
 namespace bexo {
 
@@ -91,8 +90,12 @@ void WaitForEndOfFrame::await_suspend(Routine::Handle h) const {
     RoutineScheduler::Current()->SetWait(h.promise().record, h, WaitKind::EndOfFrame, 0, nullptr, nullptr);
 }
 
+namespace {
+RoutineScheduler* resuming = nullptr;  // the scheduler inside whose Resume the running routine runs
+}  // namespace
+
 RoutineScheduler* RoutineScheduler::Current() {
-    return &World::current()->routines;
+    return resuming;
 }
 
 RoutineScheduler::~RoutineScheduler() {
@@ -113,6 +116,7 @@ void RoutineScheduler::SetWait(uint32_t record, Routine::Handle leaf, WaitKind k
 }
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
+    if (!owner) return {};  // the routine's frame goes with `routine`
     Routine::Handle h = routine.Release();
     if (!h) return {};
     uint32_t index;
@@ -144,7 +148,10 @@ void RoutineScheduler::Resume(uint32_t index) {
     r.running = true;
     r.kind = WaitKind::None;
     Routine::Handle leaf = r.leaf;
+    RoutineScheduler* outer = resuming;  // a routine may start one of another world's
+    resuming = this;
     leaf.resume();
+    resuming = outer;
     Record& after = records_[index];  // the vector may have grown while the routine ran
     after.running = false;
     if (after.top.done() || after.stopRequested) Release(index);
@@ -176,7 +183,7 @@ void RoutineScheduler::Stop(RoutineHandle h) {
 }
 
 void RoutineScheduler::StopAll(const Component* owner) {
-    if (owner->runningRoutines_ == 0) return;
+    if (!owner || owner->runningRoutines_ == 0) return;
     for (uint32_t i = 0; i < records_.size(); ++i) {
         Record& r = records_[i];
         if (!r.used || r.owner != owner) continue;

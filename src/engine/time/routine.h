@@ -22,7 +22,8 @@ namespace bexo {
 class Component;
 class RoutineScheduler;
 
-/// Identifies a started routine; stays valid (and harmless) after the routine ends.
+/// Identifies a started routine within its world; stays valid (and harmless) after the routine ends. An
+/// empty handle (false) names none.
 struct RoutineHandle {
     uint32_t index = 0;
     uint32_t gen = 0;
@@ -35,6 +36,7 @@ void* AllocateFrame(std::size_t size);
 void FreeFrame(void* p, std::size_t size);
 }  // namespace detail
 
+/// A coroutine frame not yet handed to a scheduler; it starts suspended and runs only once started.
 class Routine {
 public:
     struct promise_type {
@@ -58,8 +60,10 @@ public:
     };
     using Handle = std::coroutine_handle<promise_type>;
 
+    /// An empty routine: starting it gives an empty handle, awaiting it continues at once.
     Routine() = default;
     Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    /// Drops the frame it held (never run past its start) and takes o's.
     Routine& operator=(Routine&& o) noexcept {
         if (this != &o) {
             if (h_) h_.destroy();
@@ -68,12 +72,15 @@ public:
         return *this;
     }
     Routine(const Routine&) = delete;
+    /// A routine never started is destroyed unrun.
     ~Routine() {
         if (h_) h_.destroy();
     }
+    /// Hands the frame over to the caller, leaving this routine empty.
     Handle Release() { return std::exchange(h_, {}); }
 
-    // Awaiting a routine inside another runs it to its end as part of the awaiting one.
+    /// Awaiting a routine inside another runs it to its end as part of the awaiting one, starting at once;
+    /// an empty or finished routine continues the awaiting one at once.
     bool await_ready() const noexcept { return !h_ || h_.done(); }
     std::coroutine_handle<> await_suspend(Handle parent) noexcept;
     void await_resume() noexcept {}
@@ -83,6 +90,7 @@ private:
     Handle h_;
 };
 
+/// What a suspended routine waits for.
 enum class WaitKind : uint8_t { None, Scaled, Real, NextFrame, EndOfFrame, Predicate };
 
 /// Runs the routines of one world.
@@ -92,21 +100,34 @@ public:
         records_.reserve(512);
         free_.reserve(512);
     }
+    /// Destroys the frames of the routines still running, without resuming them.
     ~RoutineScheduler();
+    /// Takes the routine over for `owner` and runs it at once to its first wait. An empty routine or a
+    /// null owner gives an empty handle (the routine is dropped). Checks of the owner's state are the
+    /// caller's: see Component::StartCoroutine.
     RoutineHandle Start(Component* owner, Routine routine);
+    /// Stops the routine h names and destroys its frame; the running routine itself stops at its next
+    /// wait. An empty handle, or one of a routine that has ended, does nothing.
     void Stop(RoutineHandle h);
+    /// Stops every routine of `owner`, as Stop does each; nothing for a null owner.
     void StopAll(const Component* owner);
+    /// Whether the routine h names has started and has neither ended nor been asked to stop.
     bool IsRunning(RoutineHandle h) const;
-    /// Resumes every routine whose wait is over, other than end-of-frame waits.
+    /// Resumes every routine whose wait is over, other than end-of-frame waits; a wait begun in this frame
+    /// lasts at least until the next one.
     void Run(const Clock& clock);
-    /// Resumes the routines waiting for the end of this frame.
+    /// Resumes the routines waiting for the end of this frame; one that waits for it again from there
+    /// waits for the end of the next frame.
     void RunEndOfFrame(const Clock& clock);
+    /// How many routines are running (suspended ones included).
     std::size_t running() const { return records_.size() - free_.size(); }
 
-    // Used by the awaiters.
+    /// For the awaiters: record `record` now waits at `leaf` for `kind` (with `due` or `pred`).
     void SetWait(uint32_t record, Routine::Handle leaf, WaitKind kind, TimeNs due, bool (*pred)(void*),
                  void* ctx);
+    /// The scheduler that is resuming a routine right now, or null outside routines.
     static RoutineScheduler* Current();
+    /// The world's clock, which the waits measure time by; set by the world.
     const Clock* clock = nullptr;
 
 private:
@@ -133,6 +154,9 @@ private:
     uint64_t stamp_ = 1;
 };
 
+/// Resumes once `seconds` of scaled time have passed, in the first frame they have (never in the frame
+/// it began); a negative or NaN time is the next frame, an infinite one never. Stands still while the
+/// time scale is 0.
 struct WaitForSeconds {
     float seconds;
     explicit WaitForSeconds(float s) : seconds(s) {}
@@ -141,6 +165,7 @@ struct WaitForSeconds {
     void await_resume() const noexcept {}
 };
 
+/// As WaitForSeconds, on real time: it runs on while the game is paused.
 struct WaitForSecondsRealtime {
     float seconds;
     explicit WaitForSecondsRealtime(float s) : seconds(s) {}
@@ -156,7 +181,8 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-/// Resumes after everything else in this frame has run, before deferred destroys and drawing.
+/// Resumes after everything else in this frame has run (LateUpdate included), before deferred destroys
+/// and drawing; begun outside a frame, or from an end-of-frame resume, it is the end of the next frame.
 struct WaitForEndOfFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;
@@ -167,7 +193,8 @@ namespace detail {
 void SuspendOnPredicate(Routine::Handle h, bool (*pred)(void*), void* ctx);
 }
 
-/// Resumes in the first later frame in which pred() holds.
+/// Resumes in the first later frame in which pred() holds; pred is asked once a frame, in the routine
+/// step.
 template <class F>
 struct WaitUntil {
     F pred;
@@ -180,6 +207,7 @@ struct WaitUntil {
     void await_resume() const noexcept {}
 };
 
+/// Resumes in the first later frame in which pred() no longer holds.
 template <class F>
 struct WaitWhile {
     F pred;

@@ -7,12 +7,13 @@
 namespace bexo {
 
 void Clock::Advance(double realSeconds) {
-    if (realSeconds < 0) realSeconds = 0;
+    if (!(realSeconds > 0)) realSeconds = 0;
+    realSeconds = std::min(realSeconds, NsToSeconds(kNeverNs));
     TimeNs real = SecondsToNs(realSeconds);
     TimeNs scaled = SecondsToNs(std::min(realSeconds, static_cast<double>(maximumDeltaTime)) *
                                 static_cast<double>(std::max(timeScale, 0.0f)));
-    unscaledNs += real;
-    scaledNs += scaled;
+    unscaledNs = std::min(unscaledNs + real, kNeverNs);
+    scaledNs = std::min(scaledNs + scaled, kNeverNs);
     unscaledDeltaTime = static_cast<float>(realSeconds);
     deltaTime = static_cast<float>(NsToSeconds(scaled));
     ++frameCount;

@@ -8,8 +8,15 @@ namespace bexo {
 
 using TimeNs = int64_t;
 constexpr TimeNs kNsPerSecond = 1'000'000'000;
+/// Longest span or time the clock holds, about 73 years: the sum of two never overflows.
+constexpr TimeNs kNeverNs = TimeNs{1} << 61;
+/// Rounded to the nearest nanosecond; NaN is 0, and spans beyond kNeverNs (infinities too) are kNeverNs.
 inline TimeNs SecondsToNs(double s) {
-    return static_cast<TimeNs>(s * 1e9 + (s >= 0 ? 0.5 : -0.5));
+    if (!(s == s)) return 0;
+    const double ns = s * 1e9;
+    if (ns >= static_cast<double>(kNeverNs)) return kNeverNs;
+    if (ns <= -static_cast<double>(kNeverNs)) return -kNeverNs;
+    return static_cast<TimeNs>(ns + (s >= 0 ? 0.5 : -0.5));
 }
 inline double NsToSeconds(TimeNs ns) {
     return static_cast<double>(ns) * 1e-9;
@@ -28,6 +35,8 @@ struct Clock {
     /// Longest step a single frame may take in game time, as after a hitch or a breakpoint.
     float maximumDeltaTime = 1.0f / 3.0f;
 
+    /// Moves both times on by a frame of realSeconds (negative or NaN counts as 0); scaled time moves by
+    /// at most maximumDeltaTime, times timeScale. Both stop at kNeverNs.
     void Advance(double realSeconds);
 };
 

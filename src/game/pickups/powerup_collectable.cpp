@@ -8,8 +8,7 @@
 namespace bexo {
 
 int PowerupCollectable::PickupLayer() {
-    static const int layer = World::NameToLayer("PowerupLYR");
-    return layer;
+    return World::NameToLayer("PowerupLYR");  // layer numbers belong to a world: not cached across worlds
 }
 
 void PowerupCollectable::Awake() {

@@ -27,6 +27,7 @@ public:
     /// The fly-in reached the hero.
     void OnCollected();
 
+    /// The pickup layer of the current world; a lookup by name, for wake-up time.
     static int PickupLayer();
 
 private:
