@@ -1,9 +1,15 @@
-// The window's measuring run: which frames it counts, when it stops, and the figures it prints.
+// The window's measuring run: which frames it counts, when it stops, and the figures it prints; and the
+// headless report's frame-time percentiles, kept in a fixed histogram.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "app/frame_histogram.h"
 #include "app/window/frame_meter.h"
 #include "engine/render/renderer.h"
 
@@ -56,4 +62,56 @@ TEST(FrameMeter, OffUnlessAskedAndTheProcessAgeIsKnown) {
     double age = FrameMeter::ProcessAge();
     EXPECT_GE(age, 0.0);
     EXPECT_LT(age, 24 * 3600.0);
+}
+
+// Against the exact percentiles the report used to take from every frame time sorted: element n/2 and
+// element n*99/100, within 1 %, on data of several shapes and sizes.
+TEST(FrameHistogram, PercentilesAreWithinOnePercentOfTheExactOnes) {
+    std::mt19937_64 rng(7);
+    std::lognormal_distribution<double> typical(std::log(120.0), 0.35);
+    std::uniform_real_distribution<double> wide(100.0, 2e6);
+    const struct {
+        const char* name;
+        std::vector<double> us;
+    } cases[] = {
+        {"one frame", {250.0}},
+        {"all alike", std::vector<double>(1000, 83.13)},
+        {"typical frames",
+         [&] {
+             std::vector<double> v(20000);
+             for (double& x : v)
+                 x = typical(rng);
+             return v;
+         }()},
+        {"steady with 2 % hitches",
+         [&] {
+             std::vector<double> v;
+             for (int i = 0; i < 5000; ++i)
+                 v.push_back(i % 50 == 0 ? 16000.0 + i : 90.0 + (i % 7));
+             return v;
+         }()},
+        {"over seven decades",
+         [&] {
+             std::vector<double> v(7777);
+             for (double& x : v)
+                 x = wide(rng) * (rng() % 2 ? 1.0 : 1e-3);
+             return v;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameHistogram h;
+        for (double x : c.us)
+            h.Add(x);
+        std::vector<double> sorted = c.us;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+        EXPECT_EQ(h.count(), c.us.size());
+        EXPECT_NEAR(h.Median(), median, median * 0.01);
+        EXPECT_NEAR(h.P99(), p99, p99 * 0.01);
+        EXPECT_NEAR(h.AtRank(0), sorted.front(), sorted.front() * 0.01);
+        EXPECT_NEAR(h.AtRank(sorted.size() - 1), sorted.back(), sorted.back() * 0.01);
+    }
+    EXPECT_EQ(FrameHistogram().Median(), 0.0) << "no frames";
 }

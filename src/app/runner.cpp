@@ -7,6 +7,7 @@
 
 #include "app/alloc_counter.h"
 #include "app/autopilot.h"
+#include "app/frame_histogram.h"
 #include "app/report.h"
 #include "app/session.h"
 #include "app/window/window_main.h"
@@ -46,8 +47,7 @@ int RunHeadless(const Options& o, std::ostream& out) {
     Autopilot pilot(o.seed);
 
     const uint64_t frames = static_cast<uint64_t>(o.seconds / kStep + 0.5);
-    std::vector<float> frameUs;
-    frameUs.reserve(frames);
+    FrameHistogram frameUs;
     uint64_t steadyFrames = 0, steadyAllocations = 0;
     int difficultyMax = 0;
     PoolLedger ledger;
@@ -65,7 +65,7 @@ int RunHeadless(const Options& o, std::ostream& out) {
         auto t1 = std::chrono::steady_clock::now();
         allocWatch = false;
         uint64_t allocs = HeapAllocationCount() - allocBefore;
-        frameUs.push_back(static_cast<float>(std::chrono::duration<double, std::micro>(t1 - t0).count()));
+        frameUs.Add(std::chrono::duration<double, std::micro>(t1 - t0).count());
         GameState after = GameManager::State();
         if (f == kLedgerFrame) {
             ledger.Register();
@@ -90,12 +90,8 @@ int RunHeadless(const Options& o, std::ostream& out) {
     r.frames = frames;
     r.simulatedSeconds = static_cast<double>(frames) * kStep;
     r.wallSeconds = std::chrono::duration<double>(end - start).count();
-    if (!frameUs.empty()) {
-        std::vector<float> sorted = frameUs;
-        std::sort(sorted.begin(), sorted.end());
-        r.frameUsMedian = sorted[sorted.size() / 2];
-        r.frameUsP99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    }
+    r.frameUsMedian = frameUs.Median();
+    r.frameUsP99 = frameUs.P99();
     r.steadyFrames = steadyFrames;
     r.heapAllocationsPerFrame =
         steadyFrames ? static_cast<double>(steadyAllocations) / static_cast<double>(steadyFrames) : 0.0;
