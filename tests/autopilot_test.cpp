@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/autopilot.h"
+#include "engine/ui/selectable.h"
+#include "game/ui/menu_system.h"
 #include "game_fixture.h"
 
 using namespace bexo;
@@ -29,4 +31,106 @@ TEST_F(AutopilotTest, AnAttentivePilotRidesTwoMinutesThroughTrafficAndTakesTheCo
     const double perSecond = static_cast<double>(gm().stats.coinsCollected) / 120.0;
     EXPECT_GT(perSecond, 1.8);
     EXPECT_GT(gm().stats.CollectedTotal(), 0) << "and a powerup or two";
+}
+
+namespace {
+Button* ButtonAt(World& w, const char* path) {
+    GameObject* canvas = w.Find("/Canvas");
+    Transform* t = canvas ? canvas->transform()->Find(path) : nullptr;
+    return t ? t->gameObject()->GetComponent<Button>() : nullptr;
+}
+
+/// Counts a button's clicks, and the game state at the first one.
+struct Clicks {
+    int count = 0;
+    GameState stateAtFirst = GameState::Dead;
+    explicit Clicks(Button* b) {
+        b->onClick.AddListener([this] {
+            if (count++ == 0) stateAtFirst = GameManager::State();
+        });
+    }
+};
+}  // namespace
+
+// The pilot starts a run as a player does: by clicking the Play button it sees. A Play button that
+// cannot be pressed keeps it in the menus, however long it waits.
+TEST_F(AutopilotTest, ReachesPlayFromTheHomeScreenOnlyThroughThePlayButton) {
+    for (bool usable : {true, false}) {
+        SCOPED_TRACE(usable ? "Play usable" : "Play disabled");
+        if (!usable) {
+            TearDown();
+            SetUp();
+        }
+        Button* play = ButtonAt(*world, "MainMenu/ButtonPlay");
+        ASSERT_NE(play, nullptr);
+        play->interactable = usable;
+        Clicks clicks(play);
+        Autopilot pilot(3);
+        for (int f = 0; f < 20 * 60 && state() != GameState::Playing; ++f) {
+            pilot.Tick(*world, 1.0 / 60.0);
+            world->Step(1.0 / 60.0);
+        }
+        if (usable) {
+            EXPECT_EQ(state(), GameState::Playing);
+            EXPECT_EQ(clicks.count, 1);
+            EXPECT_EQ(clicks.stateAtFirst, GameState::InMenus);
+        } else {
+            EXPECT_EQ(state(), GameState::InMenus);
+            EXPECT_EQ(clicks.count, 0);
+            EXPECT_EQ(pilot.clicks(), 0) << "a disabled button is not pressed";
+        }
+    }
+}
+
+namespace {
+class AutopilotFromTheDailyBonusTest : public bexo::testing::GameFixture {
+protected:
+    void SetUp() override {
+        prefs->SetString("BlahBlahBlackSheep", "1/1/2000");  // a new day: the bonus card greets
+        GameFixture::SetUp();
+    }
+};
+}  // namespace
+
+TEST_F(AutopilotFromTheDailyBonusTest, ClosesTheDailyBonusCardWithItsButtonThenPlays) {
+    ASSERT_TRUE(gm().menuSystem->IsCurrent(gm().dailyBonusMenu.get()));
+    Clicks bonus(ButtonAt(*world, "DailyBonusGRP/Card/ButtonContinue"));
+    Autopilot pilot(4);
+    for (int f = 0; f < 25 * 60 && state() != GameState::Playing; ++f) {
+        pilot.Tick(*world, 1.0 / 60.0);
+        world->Step(1.0 / 60.0);
+    }
+    EXPECT_EQ(bonus.count, 1);
+    EXPECT_EQ(state(), GameState::Playing);
+}
+
+// A pause, the pilot's own or the window's, is left through the pause screen's buttons: mostly Resume,
+// and now and then Home.
+TEST_F(AutopilotTest, LeavesAPauseThroughTheResumeOrTheHomeButton) {
+    Clicks resume(ButtonAt(*world, "PauseMenu/Card/ButtonResume"));
+    Clicks home(ButtonAt(*world, "PauseMenu/Card/ButtonHome"));
+    int paused = 0, left = 0;
+    for (uint64_t seed = 1; seed <= 16; ++seed) {
+        Autopilot pilot(seed, /*humanErrors=*/false);
+        StartRun();
+        ASSERT_EQ(state(), GameState::Playing);
+        gm().PauseGame();
+        Frames(1);
+        ASSERT_EQ(state(), GameState::Paused);
+        ++paused;
+        const int before = resume.count + home.count;
+        for (int f = 0; f < 8 * 60 && resume.count + home.count == before; ++f) {
+            pilot.Tick(*world, 1.0 / 60.0);
+            world->Step(1.0 / 60.0);
+        }
+        left += resume.count + home.count > before;
+        // Back to the home screen for the next seed's run.
+        if (state() == GameState::Paused) gm().GamePauseHome();
+        Seconds(0.5);
+        gm().OnEnterStateMenus();
+        Seconds(1);
+    }
+    EXPECT_EQ(left, paused) << "every pause is answered with a click";
+    EXPECT_GT(resume.count, home.count);
+    EXPECT_GT(home.count, 0);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/button_press.h"
 #include "content/hero.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
@@ -15,6 +16,7 @@
 #include "game/track/coin_section.h"
 #include "game/track/level_manager.h"
 #include "game/track/obstacle_pattern.h"
+#include "game/ui/hud.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
 
@@ -59,8 +61,14 @@ void Autopilot::Tick(World& w, double realSeconds) {
         w.input.KeyUp(static_cast<KeyCode>(releaseKey_));
         releaseKey_ = -1;
     }
+    if (fingerDown_) {
+        w.input.TouchUp(kButtonFinger, fingerAt_);
+        fingerDown_ = false;
+        return;  // one thing at a time: the next look is on the next frame
+    }
     GameManager* gm = GameManager::instance;
     if (!gm) return;
+    FindButtons();
     GameState s = gm->state;
     statesSeen_ |= 1u << static_cast<int>(s);
     if (LevelManager* lm = LevelManager::instance; lm && lm->totalDistance > maxDistance_)
@@ -76,9 +84,10 @@ void Autopilot::Tick(World& w, double realSeconds) {
             decideAt_ = now_ + rng_.Range(1.2f, 2.2f);
         }
         if (s == GameState::InMenus) {
-            playPressed_ = false;
+            if (lastState_ == GameState::Paused && homeFromPause_) ++pauseHomes_;
             nextAction_ = now_ + rng_.Range(0.5f, 1.5f);
         }
+        if (s != GameState::Paused) homeFromPause_ = false;
         lastState_ = s;
     }
 
@@ -91,10 +100,7 @@ void Autopilot::Tick(World& w, double realSeconds) {
             Drive(w, static_cast<float>(realSeconds));
             break;
         case GameState::Paused:
-            if (resumeAt_ >= 0 && now_ >= resumeAt_) {
-                resumeAt_ = -1.0;
-                gm->ResumeGame();  // the resume button
-            }
+            InPause(w);
             break;
         case GameState::Dead:
             AfterCrash(w);
@@ -104,18 +110,47 @@ void Autopilot::Tick(World& w, double realSeconds) {
     }
 }
 
+void Autopilot::FindButtons() {
+    GameManager* gm = GameManager::instance;
+    if (buttonsFound_ || !gm->mainMenu.get()) return;  // the screens are known once the game has started
+    buttonsFound_ = true;
+    auto find = [](Ref<Component>& slot, MenuScreen* screen, const char* path) {
+        if (screen) slot = ButtonAt(screen->transform(), path);
+    };
+    find(play_, gm->mainMenu.get(), "ButtonPlay");
+    find(bonusContinue_, gm->dailyBonusMenu.get(), "Card/ButtonContinue");
+    find(resume_, gm->pauseMenu.get(), "Card/ButtonResume");
+    find(pauseHome_, gm->pauseMenu.get(), "Card/ButtonHome");
+    find(restart_, gm->restartMenu.get(), "Crash/ButtonRestart");
+    find(crashHome_, gm->restartMenu.get(), "Crash/ButtonHome");
+    find(reviveCoins_, gm->restartMenu.get(), "Revive/ButtonGRP/ButtonReviveCoin");
+    find(reviveVideo_, gm->restartMenu.get(), "Revive/ButtonRevive");
+    if (MenuSystem* ms = gm->menuSystem.get())
+        if (HUD* hud = ms->GetHUD()) pause_ = ButtonAt(hud->transform(), "ButtonPause");
+}
+
+bool Autopilot::Click(World& w, Component* button) {
+    Vector2 at;
+    if (!PressPoint(w, button, &at)) return false;
+    w.input.TouchDown(kButtonFinger, at);
+    fingerDown_ = true;
+    fingerAt_ = at;
+    ++clicks_;
+    return true;
+}
+
 void Autopilot::InMenus(World& w) {
     GameManager* gm = GameManager::instance;
     MenuSystem* ms = gm->menuSystem.get();
-    if (playPressed_ || now_ < nextAction_ || !ms) return;
+    if (now_ < nextAction_ || !ms) return;
     if (ms->IsCurrent(gm->dailyBonusMenu.get())) {
-        Press(w, static_cast<int>(KeyCode::Escape));  // leave the day's bonus for the home screen
+        Click(w, bonusContinue_.get());  // leave the day's bonus for the home screen
         nextAction_ = now_ + rng_.Range(1.0f, 2.0f);
         return;
     }
     if (!ms->IsCurrent(gm->mainMenu.get())) return;
-    playPressed_ = true;
-    // Each run tries the next way of steering, as from the settings screen.
+    // Each run tries the next way of steering. There is no settings screen on show yet, so the pilot
+    // picks it through the handlers that screen's buttons are made for.
     if (PlayerControl* p = PlayerControl::instance) {
         switch (mode_) {
             case 0:
@@ -131,10 +166,28 @@ void Autopilot::InMenus(World& w) {
                 p->BtnPressInput();
                 break;
         }
-        ++modeRuns_[mode_];
-        mode_ = (mode_ + 1) % 4;
     }
-    if (IntroVillains::instance) IntroVillains::instance->VillainCome();  // the Play button
+    if (!Click(w, play_.get())) {
+        nextAction_ = now_ + 0.5;  // not on screen yet (a screen fading in): look again soon
+        return;
+    }
+    ++modeRuns_[mode_];
+    mode_ = (mode_ + 1) % 4;
+    // A press that the game does not take (the villain's scene already running) is tried again later.
+    nextAction_ = now_ + 3.0;
+}
+
+void Autopilot::InPause(World& w) {
+    // A pause the pilot did not ask for (the window lost focus) is left after a few seconds too.
+    if (resumeAt_ < 0) resumeAt_ = now_ + rng_.Range(1.0f, 3.0f);
+    if (now_ < resumeAt_) return;
+    resumeAt_ = now_ + 1.0;  // the resume count-down, or a screen not yet shown: look again in a second
+    // Now and then the player has had enough and leaves the run from the pause screen.
+    if (rng_.value() < 0.2f && Click(w, pauseHome_.get())) {
+        homeFromPause_ = true;
+        return;
+    }
+    Click(w, resume_.get());
 }
 
 void Autopilot::StartOfPlay() {
@@ -165,15 +218,15 @@ void Autopilot::StartOfPlay() {
 }
 
 void Autopilot::Drive(World& w, float) {
-    GameManager* gm = GameManager::instance;
     PlayerControl* p = PlayerControl::instance;
     if (!p) return;
     if (nextPause_ >= 0 && now_ >= nextPause_) {
         nextPause_ = now_ + rng_.Range(30.0f, 90.0f);
-        resumeAt_ = now_ + rng_.Range(1.0f, 3.0f);
-        ReleaseKeys(w);
-        gm->PauseGame();  // the pause button
-        return;
+        if (Click(w, pause_.get())) {
+            resumeAt_ = now_ + rng_.Range(1.0f, 3.0f);
+            ReleaseKeys(w);
+            return;
+        }
     }
     if (nextJump_ >= 0 && now_ >= nextJump_) {
         // Now and then a jump for the fun of it, sometimes a double one.
@@ -447,25 +500,22 @@ void Autopilot::Steer(World& w, float x, float target) {
     }
 }
 
-void Autopilot::AfterCrash(World&) {
+void Autopilot::AfterCrash(World& w) {
     GameManager* gm = GameManager::instance;
     RestartMenu* rm = RestartMenu::instance;
     MenuSystem* ms = gm->menuSystem.get();
     if (!rm || !ms || !ms->IsCurrent(rm) || decideAt_ < 0 || now_ < decideAt_) return;
-    decideAt_ = -1.0;
-    float r = rng_.value();
+    const float r = rng_.value();
+    bool clicked = false;
     if (rm->window == RestartMenu::Window::Offer && gm->reviveNumber < 2 &&
         (rm->CanReviveWithCoins() ? r < 0.6f : r < 0.15f)) {
         // Coins when they cover the price, otherwise a video.
-        if (rm->CanReviveWithCoins())
-            rm->ReviveCoinsPressed();
-        else
-            rm->ReviveVideoPressed();
-    } else if (r < 0.8f) {
-        rm->RestartPressed();
-    } else {
-        rm->HomePressed();
+        clicked = Click(w, rm->CanReviveWithCoins() ? reviveCoins_.get() : reviveVideo_.get());
     }
+    // Home is hidden after some defeats: then it is play again.
+    if (!clicked) clicked = (r >= 0.8f && Click(w, crashHome_.get())) || Click(w, restart_.get());
+    // Still on this screen later (nothing to press yet, or a press not taken): look again.
+    decideAt_ = now_ + (clicked ? 2.0 : 0.5);
 }
 
 }  // namespace bexo

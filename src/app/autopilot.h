@@ -1,7 +1,8 @@
-// Plays the game as a person would, through the same controls: presses Play, steers in each input mode in
-// turn round the traffic it sees, goes for the coins and powerups it can take safely, jumps, pauses and
-// resumes now and then, and after a crash revives, restarts or goes home. Like a person it looks away now
-// and then and tires as a run goes on, and that is what ends its runs.
+// Plays the game as a person would, through the same controls: it clicks the on-screen buttons it sees
+// (Play, the daily bonus's Continue, pause, Resume or Home, and after a crash revive, Restart or Home)
+// with a finger on the screen, steers in each input mode in turn round the traffic it sees, goes for the
+// coins and powerups it can take safely, and jumps. Like a person it looks away now and then and tires as
+// a run goes on, and that is what ends its runs.
 #pragma once
 
 #include <array>
@@ -31,6 +32,13 @@ public:
     bool lookingAway() const { return now_ < lapseUntil_; }
     /// The line across the road the pilot is steering for.
     float targetX() const { return targetX_; }
+    /// Buttons pressed down and let go on by the pilot's finger.
+    int clicks() const { return clicks_; }
+    /// Runs left from the pause screen's Home button.
+    int pauseHomes() const { return pauseHomes_; }
+
+    /// The finger the pilot presses buttons with (the steering swipes use finger 0).
+    static constexpr int kButtonFinger = 1;
 
 private:
     /// A car as the pilot reads it, relative to the hero: the x range the hero's centre must stay out of,
@@ -53,6 +61,13 @@ private:
     static int DriveKeys(float x, float steer, float tiltSpeed, float target);
     static float TiltFor(float x, float steer, float target);
     void AfterCrash(World& w);
+    void InPause(World& w);
+    /// Puts the finger down on the middle of `b` if a player could press it now: laid out on screen,
+    /// usable, and the front-most thing under that point. It is lifted on the next tick, and the event
+    /// system turns the two into the button's click.
+    bool Click(World& w, Component* button);
+    /// The buttons of the screens, found once by where they sit.
+    void FindButtons();
     void ReleaseKeys(World& w);
     void Press(World& w, int key);
 
@@ -95,7 +110,13 @@ private:
     float heroHalfWidth_ = 0.1f, heroHalfLength_ = 0.2f, jumpClear_ = 0.0f;
     int runOfTiredness_ = -1;
     int mode_ = 0;
-    bool playPressed_ = false;
+    bool buttonsFound_ = false;
+    bool fingerDown_ = false;
+    Vector2 fingerAt_;
+    int clicks_ = 0, pauseHomes_ = 0;
+    bool homeFromPause_ = false;
+    Ref<Component> play_, bonusContinue_, pause_, resume_, pauseHome_, restart_, crashHome_, reviveCoins_,
+        reviveVideo_;
     bool leftDown_ = false, rightDown_ = false;
     int releaseKey_ = -1;
     int swipeFrames_ = 0;
