@@ -1,10 +1,14 @@
 // The session's state machine driven frame by frame: the start chain, pause, revive, restart and home.
+#include <filesystem>
+#include <optional>
 #include <string>
 
+#include "app/session.h"
 #include "content/main_scene.h"
 #include "engine/audio/audio.h"
 #include "engine/render/components.h"
 #include "engine/ui/selectable.h"
+#include "game/store/date_time_manager.h"
 #include "game/track/placement.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
@@ -314,4 +318,141 @@ TEST_F(SessionTest, ACrashInTheBossTunnelGivesTheRoadItsFogBack) {
     hero().Crash();
     EXPECT_FALSE(FogColorBossTunnel::InTunnel());
     EXPECT_EQ(RenderSettings::active()->fogColor, roadFog);
+}
+
+// ---- the daily bonus card: once a calendar day at most ----------------------------------------------
+
+TEST(DateTimeManager, ReadsShortDatesAndTurnsDownWhatIsNoDay) {
+    const struct {
+        const char* text;
+        std::optional<CalendarDate> date;
+    } cases[] = {
+        {"12/26/2026", CalendarDate{2026, 12, 26}},
+        {"1/5/2027", CalendarDate{2027, 1, 5}},
+        {"02/29/2024", CalendarDate{2024, 2, 29}},
+        {"2/29/2023", std::nullopt},  // no leap day that year
+        {"13/1/2026", std::nullopt},
+        {"4/31/2026", std::nullopt},
+        {"0/1/2026", std::nullopt},
+        {"-1/1/2026", std::nullopt},
+        {"12/26/2026 ", std::nullopt},
+        {"12-26-2026", std::nullopt},
+        {"2026/12/26", std::nullopt},
+        {"", std::nullopt},
+        {"baa baa", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DateTimeManager::ParseShortDate(c.text), c.date) << "'" << c.text << "'";
+    EXPECT_EQ(DateTimeManager::ShortDate({2026, 3, 7}), "3/7/2026");
+}
+
+namespace {
+class DailyBonusTest : public bexo::testing::GameFixture {
+protected:
+    void SetUp() override {
+        DateTimeManager::SetToday(CalendarDate{2026, 12, 26});
+        GameFixture::SetUp();
+    }
+    void TearDown() override {
+        GameFixture::TearDown();
+        DateTimeManager::SetToday(std::nullopt);
+    }
+    /// A fresh launch on the same settings.
+    void Relaunch() {
+        world.reset();
+        world = std::make_unique<World>();
+        content::BuildMainScene(*world);
+        Frames(2);
+    }
+    bool BonusShown() { return gm().menuSystem->IsCurrent(gm().dailyBonusMenu.get()); }
+    std::string Stored() { return prefs->GetString(DateTimeManager::kLastDateKey, "<none>"); }
+};
+}  // namespace
+
+TEST_F(DailyBonusTest, TheCardShowsOnlyWhenTheLastUseWasAnotherDay) {
+    const struct {
+        const char* stored;  // null: nothing stored yet
+        bool shown;
+    } cases[] = {
+        {nullptr, false},  // nothing stored reads as today
+        {"12/26/2026", false}, {"12/25/2026", true},
+        {"12/26/2025", true},  {"not a date", true},  // unreadable: a new day
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "nothing stored");
+        if (c.stored)
+            prefs->SetString(DateTimeManager::kLastDateKey, c.stored);
+        else
+            prefs->DeleteKey(DateTimeManager::kLastDateKey);
+        Relaunch();
+        EXPECT_EQ(BonusShown(), c.shown);
+        EXPECT_EQ(state(), GameState::InMenus);
+    }
+}
+
+TEST_F(DailyBonusTest, LosingFocusStoresTodayExceptAsARunStartsOrEnds) {
+    for (bool aboutToPlay : {false, true}) {
+        SCOPED_TRACE(aboutToPlay ? "about to play" : "in the menus");
+        prefs->SetString(DateTimeManager::kLastDateKey, "1/1/2000");
+        Relaunch();
+        if (aboutToPlay) {
+            gm().OnStartGame1();
+            for (int f = 0; f < 5 * 60 && state() != GameState::AboutToPlay; ++f)
+                Frames(1);
+            ASSERT_EQ(state(), GameState::AboutToPlay);
+        }
+        world->input.SetFocus(false);
+        Frames(1);
+        EXPECT_EQ(Stored(), aboutToPlay ? "1/1/2000" : "12/26/2026");
+        world->input.SetFocus(true);
+        Frames(1);
+    }
+    // Mid-run, and after a crash.
+    StartRun();
+    ASSERT_EQ(state(), GameState::Playing);
+    prefs->SetString(DateTimeManager::kLastDateKey, "1/1/2000");
+    world->input.SetFocus(false);
+    Frames(1);
+    EXPECT_EQ(Stored(), "12/26/2026") << "paused by the focus loss in the middle of a run";
+    world->input.SetFocus(true);
+    Frames(1);
+    gm().ResumeGame();
+    Seconds(4);
+    hero().Crash();
+    Frames(2);
+    ASSERT_EQ(state(), GameState::Dead);
+    prefs->SetString(DateTimeManager::kLastDateKey, "1/1/2000");
+    world->input.SetFocus(false);
+    Frames(1);
+    EXPECT_EQ(Stored(), "1/1/2000") << "dead";
+}
+
+namespace {
+/// A folder for one test, removed with it.
+struct TempDir {
+    std::filesystem::path path;
+    explicit TempDir(const char* name) : path(std::filesystem::temp_directory_path() / name) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+}  // namespace
+
+TEST(SessionEnd, StoresTodayAsTheLastUse) {
+    TempDir dir("bexo_session_end_test");
+    DateTimeManager::SetToday(CalendarDate{2031, 7, 4});
+    Options o;
+    o.dataDir = dir.path.string();
+    std::string error;
+    {
+        std::unique_ptr<GameSession> s = GameSession::Create(o, false, &error);
+        ASSERT_NE(s, nullptr) << error;
+        s->Frame(1.0 / 60.0);
+    }
+    std::unique_ptr<SettingsStore> store = SettingsStore::Open(dir.path / kSettingsFileName, &error);
+    ASSERT_NE(store, nullptr) << error;
+    EXPECT_EQ(store->GetString(DateTimeManager::kLastDateKey, "<none>"), "7/4/2031");
+    DateTimeManager::SetToday(std::nullopt);
 }

@@ -21,6 +21,10 @@ namespace {
 
 class ScreensTest : public GameFixture {
 protected:
+    void SetUp() override {
+        prefs->SetString("BlahBlahBlackSheep", "1/1/2000");  // last played long ago: the day's bonus shows
+        GameFixture::SetUp();
+    }
     GameObject* At(const char* path) {
         GameObject* canvas = world->Find("/Canvas");
         if (!canvas) return nullptr;

@@ -8,6 +8,7 @@
 #include "engine/storage/data_folder.h"
 #include "engine/storage/settings_store.h"
 #include "game/missions/mission_control.h"
+#include "game/store/date_time_manager.h"
 #include "game/track/difficulty_data.h"
 
 namespace bexo {
@@ -38,6 +39,7 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, bool wi
 GameSession::~GameSession() {
     world_.reset();
     if (settings_) {
+        DateTimeManager::SetLastDate();  // the session's end is the game's last use today
         // The last chance to save; what still fails is said on the way out, even in a quiet headless run,
         // since the player would otherwise find it missing on the next start.
         settings_->Save();

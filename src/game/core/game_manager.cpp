@@ -10,6 +10,7 @@
 #include "engine/ui/canvas_group.h"
 #include "game/audio/sound_manager.h"
 #include "game/player/player_control.h"
+#include "game/store/date_time_manager.h"
 #include "game/track/level_manager.h"
 #include "game/ui/hud.h"
 #include "game/ui/menu_system.h"
@@ -153,6 +154,8 @@ void GameManager::Start() {
     for (int i = 0; i < 4; ++i)
         countDownClips[i] = Audio::FindClip(countDownVoice[i]);
     creditMultiplier = 1;
+    // The day's bonus card comes up once a day at most: not when the game was already used today.
+    if (DateTimeManager::LastUsedToday()) willShowDailyBonusMenu = false;
     StartDifficultySchedule();
     AudioListener::pause = PlayerPrefs::GetInt("Sound", 1) == 0;
     Invoke(&GameManager::OnEnterStateMenus, 0.0f);

@@ -1,6 +1,7 @@
 // What the session answers to the device rather than the run: the back key and window focus.
 #include "engine/input/input.h"
 #include "game/core/game_manager.h"
+#include "game/store/date_time_manager.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
 
@@ -37,6 +38,9 @@ void GameManager::BackKey() {
 }
 
 void GameManager::OnApplicationFocus(bool focused) {
+    // Leaving the game counts as using it today, unless a run is just starting or just ended.
+    if (!focused && state != GameState::AboutToPlay && state != GameState::Dead)
+        DateTimeManager::SetLastDate();
     if (state == GameState::Boss) return;
     if (focused) {
         if (state == GameState::Paused) {
