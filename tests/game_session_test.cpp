@@ -1,12 +1,19 @@
 // The session's state machine driven frame by frame: the start chain, pause, revive, restart and home.
+#include <stdlib.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "app/runner.h"
 #include "app/session.h"
 #include "content/main_scene.h"
 #include "engine/audio/audio.h"
 #include "engine/render/components.h"
+#include "engine/storage/data_folder.h"
 #include "engine/ui/selectable.h"
 #include "game/store/date_time_manager.h"
 #include "game/track/placement.h"
@@ -428,6 +435,24 @@ TEST_F(DailyBonusTest, LosingFocusStoresTodayExceptAsARunStartsOrEnds) {
 }
 
 namespace {
+struct EnvVar {
+    std::string name;
+    std::optional<std::string> old;
+    EnvVar(const char* n, const char* value) : name(n) {
+        if (const char* v = std::getenv(n)) old = v;
+        if (value)
+            setenv(n, value, 1);
+        else
+            unsetenv(n);
+    }
+    ~EnvVar() {
+        if (old)
+            setenv(name.c_str(), old->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+};
+
 /// A folder for one test, removed with it.
 struct TempDir {
     std::filesystem::path path;
@@ -438,6 +463,24 @@ struct TempDir {
     ~TempDir() { std::filesystem::remove_all(path); }
 };
 
+/// Every file under `dir` with its bytes.
+std::map<std::string, std::string> Contents(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> all;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream f(e.path(), std::ios::binary);
+        all[std::filesystem::relative(e.path(), dir).string()] =
+            std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    return all;
+}
+
+int DemoFolders() {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+        n += e.path().filename().string().starts_with("bexo-demo-");
+    return n;
+}
 }  // namespace
 
 TEST(SessionEnd, StoresTodayAsTheLastUse) {
@@ -455,4 +498,43 @@ TEST(SessionEnd, StoresTodayAsTheLastUse) {
     ASSERT_NE(store, nullptr) << error;
     EXPECT_EQ(store->GetString(DateTimeManager::kLastDateKey, "<none>"), "7/4/2031");
     DateTimeManager::SetToday(std::nullopt);
+}
+
+// ---- the demo plays in a folder of its own -------------------------------------------------------
+
+// A player's save (a copy, in a data home of the test's own) stays byte for byte what it was after the
+// demo that stands in for a window nobody can open, and after a bare headless run.
+TEST(Demo, NeverWritesThePlayersSave) {
+    TempDir home("bexo_demo_home_test");
+    EnvVar xdg("XDG_DATA_HOME", home.path.c_str());
+    EnvVar video("SDL_VIDEODRIVER", "dummy");  // no window can open
+    const std::filesystem::path save = DefaultDataDir();
+    ASSERT_EQ(save, home.path / "valiant-bexo");
+    {
+        std::filesystem::create_directories(save);
+        std::string error;
+        std::unique_ptr<SettingsStore> store = SettingsStore::Open(save / kSettingsFileName, &error);
+        ASSERT_NE(store, nullptr) << error;
+        store->SetInt("TotalCredits", 294);
+        store->SetString(DateTimeManager::kLastDateKey, "1/1/2000");
+        ASSERT_TRUE(store->Save());
+    }
+    const std::map<std::string, std::string> before = Contents(save);
+    ASSERT_FALSE(before.empty());
+    const int demos = DemoFolders();
+    const char* launches[][5] = {
+        {"bexo", "--seconds", "20", nullptr},                     // the window's fallback
+        {"bexo", "--headless", "--autoplay", "--seconds", "20"},  // as `make play` without a display
+    };
+    for (const auto& argv : launches) {
+        SCOPED_TRACE(argv[1]);
+        const int argc = argv[4] ? 5 : 3;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(RunMain(argc, argv), 0);
+        const std::string report = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(report.find("runs started"), std::string::npos) << report;
+        EXPECT_EQ(Contents(save), before);
+        EXPECT_EQ(DemoFolders(), demos) << "the demo's folder is removed after it";
+    }
+    Debug::SetQuiet(false);
 }

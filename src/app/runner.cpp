@@ -7,6 +7,7 @@
 
 #include "app/alloc_counter.h"
 #include "app/autopilot.h"
+#include "app/demo_folder.h"
 #include "app/frame_histogram.h"
 #include "app/report.h"
 #include "app/session.h"
@@ -36,8 +37,20 @@ void AddEvents(HeadlessReport& r, const SessionStats& stats) {
 }
 }  // namespace
 
-int RunHeadless(const Options& o, std::ostream& out) {
+int RunHeadless(const Options& options, std::ostream& out) {
     std::string error;
+    // Without a folder of its own the run is a demo: it plays in a fresh temporary folder, never in the
+    // player's save.
+    Options o = options;
+    std::unique_ptr<DemoFolder> demo;
+    if (o.dataDir.empty()) {
+        demo = std::make_unique<DemoFolder>(&error);
+        if (demo->path().empty()) {
+            std::cerr << error << "\n";
+            return 1;
+        }
+        o.dataDir = demo->path().string();
+    }
     std::unique_ptr<GameSession> session = GameSession::Create(o, false, &error);
     if (!session) {
         std::cerr << error << "\n";
@@ -161,17 +174,15 @@ int RunMain(int argc, const char* const* argv) {
     }
     // The interface font is read while the game and the window get ready.
     Font::Preload();
-    std::unique_ptr<GameSession> session = GameSession::Create(o, true, &error);
-    if (!session) {
-        std::cerr << error << "\n";
-        return 1;
+    {
+        SessionSource source(o);
+        int rc = RunWindowed(o, source);
+        if (rc != kNoWindow) return rc;
     }
-    int rc = RunWindowed(o, *session);
-    if (rc != kNoWindow) return rc;
-    session.reset();
     std::cerr << "bexo: no window could be opened; running the headless demo instead\n";
     o.headless = true;
     o.autoplay = true;
+    o.dataDir.clear();  // the demo stands in for the window: it plays in a folder of its own
     Debug::SetQuiet(true);
     return RunHeadless(o, std::cout);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/autopilot.h"
@@ -44,6 +45,7 @@ private:
 class PilotedSource final : public FrameSource {
 public:
     PilotedSource(FrameSource& inner, uint64_t seed) : inner_(inner), pilot_(seed) {}
+    bool Begin(std::string* error) override { return inner_.Begin(error); }
     World& world() override { return inner_.world(); }
     void Frame(double realSeconds) override {
         pilot_.Tick(inner_.world(), realSeconds);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "app/window/fps_overlay.h"
 #include "app/window/frame_meter.h"
 #include "app/window/gamepads.h"
@@ -17,11 +18,6 @@
 #include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/font.h"
-
-#if __has_include("app/session.h")
-#include "app/session.h"
-#define BEXO_HAVE_SESSION 1
-#endif
 
 namespace bexo {
 
@@ -75,6 +71,10 @@ int RunWindow(const Options& options, FrameSource& source) {
         int scale = pw > 0 ? std::max(1, px / pw) : 1;
         showFps = overlay.Init(16 * scale, &error);
         if (!showFps) std::fprintf(stderr, "bexo: %s\n", error.c_str());
+    }
+    if (!source.Begin(&error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kSourceFailed;
     }
     Gamepads pads;
     pads.Start();
@@ -149,27 +149,28 @@ int RunWindow(const Options& options, FrameSource& source) {
     }
 }
 
-#ifdef BEXO_HAVE_SESSION
-namespace {
-class SessionSource final : public FrameSource {
-public:
-    explicit SessionSource(GameSession& s) : session_(s) {}
-    World& world() override { return session_.world(); }
-    void Frame(double realSeconds) override { session_.Frame(realSeconds); }
+SessionSource::SessionSource(const Options& options) : options_(options) {}
+SessionSource::~SessionSource() = default;
 
-private:
-    GameSession& session_;
-};
-}  // namespace
+bool SessionSource::Begin(std::string* error) {
+    session_ = GameSession::Create(options_, true, error);
+    return session_ != nullptr;
+}
 
-int RunWindowed(const Options& options, GameSession& session) {
-    SessionSource source(session);
-    if (options.measure > 0) {
+World& SessionSource::world() {
+    return session_->world();
+}
+
+void SessionSource::Frame(double realSeconds) {
+    session_->Frame(realSeconds);
+}
+
+int RunWindowed(const Options& options, SessionSource& source) {
+    if (options.measure > 0 || options.autoplay) {
         PilotedSource piloted(source, options.seed);
         return RunWindow(options, piloted);
     }
     return RunWindow(options, source);
 }
-#endif
 
 }  // namespace bexo
