@@ -105,11 +105,11 @@ TEST_F(AutopilotFromTheDailyBonusTest, ClosesTheDailyBonusCardWithItsButtonThenP
 }
 
 // A pause, the pilot's own or the window's, is left through the pause screen's buttons: mostly Resume,
-// and now and then Home.
+// and now and then Home, which takes it to the home screen.
 TEST_F(AutopilotTest, LeavesAPauseThroughTheResumeOrTheHomeButton) {
     Clicks resume(ButtonAt(*world, "PauseMenu/Card/ButtonResume"));
     Clicks home(ButtonAt(*world, "PauseMenu/Card/ButtonHome"));
-    int paused = 0, left = 0;
+    int paused = 0, left = 0, homesReached = 0;
     for (uint64_t seed = 1; seed <= 16; ++seed) {
         Autopilot pilot(seed, /*humanErrors=*/false);
         StartRun();
@@ -118,12 +118,21 @@ TEST_F(AutopilotTest, LeavesAPauseThroughTheResumeOrTheHomeButton) {
         Frames(1);
         ASSERT_EQ(state(), GameState::Paused);
         ++paused;
-        const int before = resume.count + home.count;
+        const int before = resume.count + home.count, homesBefore = home.count;
         for (int f = 0; f < 8 * 60 && resume.count + home.count == before; ++f) {
             pilot.Tick(*world, 1.0 / 60.0);
             world->Step(1.0 / 60.0);
         }
         left += resume.count + home.count > before;
+        if (home.count > homesBefore) {
+            // Home ends the run and goes to the home screen, as the pilot sees on its next look.
+            for (int f = 0; f < 3 * 60 && pilot.pauseHomes() == 0; ++f) {
+                pilot.Tick(*world, 1.0 / 60.0);
+                world->Step(1.0 / 60.0);
+            }
+            EXPECT_EQ(state(), GameState::InMenus) << "seed " << seed;
+            homesReached += pilot.pauseHomes();
+        }
         // Back to the home screen for the next seed's run.
         if (state() == GameState::Paused) gm().GamePauseHome();
         Seconds(0.5);
@@ -133,4 +142,5 @@ TEST_F(AutopilotTest, LeavesAPauseThroughTheResumeOrTheHomeButton) {
     EXPECT_EQ(left, paused) << "every pause is answered with a click";
     EXPECT_GT(resume.count, home.count);
     EXPECT_GT(home.count, 0);
+    EXPECT_EQ(homesReached, home.count) << "each Home press left the run for the home screen";
 }
