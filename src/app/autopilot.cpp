@@ -87,7 +87,10 @@ void Autopilot::Tick(World& w, double realSeconds) {
             if (lastState_ == GameState::Paused && homeFromPause_) ++pauseHomes_;
             nextAction_ = now_ + rng_.Range(0.5f, 1.5f);
         }
-        if (s != GameState::Paused) homeFromPause_ = false;
+        if (s != GameState::Paused) {
+            homeFromPause_ = false;
+            resumeAt_ = -1.0;  // the next pause the pilot did not ask for waits its few seconds too
+        }
         lastState_ = s;
     }
 
