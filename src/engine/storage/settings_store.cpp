@@ -160,6 +160,27 @@ std::string_view ColumnText(sqlite3_stmt* st, int col) {
     return {p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))};
 }
 
+// The value (column 2) of a row read as the type its type column (1) names; `Variant` is the store's Value.
+template <class Variant>
+Read ReadTypedValue(sqlite3_stmt* st, Variant* value) {
+    const std::string_view type = ColumnText(st, 1);
+    Read read = Read::Unreadable;
+    if (type == kTypeInt) {
+        int v = 0;
+        read = ReadInt(st, 2, &v);
+        *value = v;
+    } else if (type == kTypeFloat) {
+        float v = 0;
+        read = ReadFloat(st, 2, &v);
+        *value = v;
+    } else if (type == kTypeString) {
+        std::string v;
+        read = ReadString(st, 2, &v);
+        *value = std::move(v);
+    }
+    return read;
+}
+
 void AppendKeyList(std::string& line, const std::vector<std::string>& keys, std::size_t total) {
     line += " (";
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -545,22 +566,8 @@ SettingsStore::OpenResult SettingsStore::LoadRows(std::string* damage, std::stri
             continue;
         }
         const std::string_view key = ColumnText(st, 0);
-        const std::string_view type = ColumnText(st, 1);
         Value value;
-        Read read = Read::Unreadable;
-        if (type == kTypeInt) {
-            int v = 0;
-            read = ReadInt(st, 2, &v);
-            value = v;
-        } else if (type == kTypeFloat) {
-            float v = 0;
-            read = ReadFloat(st, 2, &v);
-            value = v;
-        } else if (type == kTypeString) {
-            std::string v;
-            read = ReadString(st, 2, &v);
-            value = std::move(v);
-        }
+        const Read read = ReadTypedValue(st, &value);
         if (read == Read::Unreadable) {
             unreadable_.emplace(key);
             if (unreadableKeys.size() < kMaxKeysInLog) unreadableKeys.emplace_back(key);
@@ -613,23 +620,8 @@ void SettingsStore::SalvageRows(sqlite3* db, KeyMap<Value>& out) {
         if (sqlite3_column_type(st, 0) != SQLITE_TEXT) return;
         const std::string_view key = ColumnText(st, 0);
         if (out.find(key) != out.end()) return;
-        const std::string_view type = ColumnText(st, 1);
-        Read read = Read::Unreadable;
         Value value;
-        if (type == kTypeInt) {
-            int v = 0;
-            read = ReadInt(st, 2, &v);
-            value = v;
-        } else if (type == kTypeFloat) {
-            float v = 0;
-            read = ReadFloat(st, 2, &v);
-            value = v;
-        } else if (type == kTypeString) {
-            std::string v;
-            read = ReadString(st, 2, &v);
-            value = std::move(v);
-        }
-        if (read != Read::Unreadable) out.emplace(std::string(key), std::move(value));
+        if (ReadTypedValue(st, &value) != Read::Unreadable) out.emplace(std::string(key), std::move(value));
     };
     // Runs `sql` and takes rows until it ends or runs into a broken page; `bind` sets its parameter.
     auto scan = [&](const char* sql, const std::function<void(sqlite3_stmt*)>& bind) {
