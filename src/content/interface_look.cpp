@@ -209,7 +209,7 @@ void BuildHome(World& w, GameObject* screen) {
     Place(title->gameObject(), {0.5f, 1.0f}, {0, -70}, {1100, 170});
     title->shadowColor = kTitleShadow;
     title->shadowOffset = {5, -6};
-    Text* tag = Label(w, "Tagline", s, "Ride on. Dodge the traffic. Beat the villains.", 30,
+    Text* tag = Label(w, "Tagline", s, "Ride on. Dodge the traffic. Grab the coins.", 30,
                       Color::Hex(0xffffff, 0.92f), TextAnchor::MiddleCenter, FontStyle::Regular);
     Place(tag->gameObject(), {0.5f, 1.0f}, {0, -238}, {1100, 50});
     tag->shadowColor = kTitleShadow;
