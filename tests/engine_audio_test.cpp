@@ -151,6 +151,18 @@ TEST_F(AudioTest, OneShotPlaysForItsLengthOnRealTimeEvenAtTimeScaleZero) {
     EXPECT_EQ(s->time(), 0.0f);
 }
 
+TEST_F(AudioTest, EachSessionOfTheOutputCountsOnlyItsOwnPlays) {
+    AudioSource* s = Source(Audio::MakeSilentClip("SessionBeep", 1.0f));
+    s->Play();
+    s->Play();
+    ASSERT_EQ(Count("SessionBeep"), 2u);
+    Audio::Shutdown();
+    Audio::Init(AudioBackendKind::Null);  // the next session of the game
+    EXPECT_EQ(Count("SessionBeep"), 0u) << "the previous session's plays are not this one's";
+    s->Play();
+    EXPECT_EQ(Count("SessionBeep"), 1u);
+}
+
 TEST_F(AudioTest, PauseFreezesThePositionAndPlayOrUnPauseCarriesOn) {
     AudioSource* s = Source(Audio::MakeSilentClip("Voice", 2.0f));
     s->Play();

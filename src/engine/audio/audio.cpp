@@ -138,6 +138,7 @@ void AudioCore::RefreshVolumes() {
 
 void Audio::Init(AudioBackendKind kind) {
     auto& core = detail::Core();
+    ResetPlayCounts();
     if (kind == AudioBackendKind::SdlMixer) {
         std::string error;
         if (auto sdl = detail::MakeSdlMixerBackend(&error)) {

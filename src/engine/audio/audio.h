@@ -28,7 +28,8 @@ enum class AudioBackendKind {
 
 class Audio {
 public:
-    /// Opens the output. Clips already loaded are loaded again for the new output.
+    /// Opens the output for one session of the game. Clips already loaded are loaded again for the new
+    /// output, and every clip's play count starts again from zero, so a session counts only its own plays.
     static void Init(AudioBackendKind kind);
     /// Stops everything, frees the sound data and closes the device; the layer carries on as the null output.
     static void Shutdown();
@@ -52,7 +53,7 @@ public:
     /// A silent clip of the given length, counted like any other (placeholders and tests).
     static AudioClipRef MakeSilentClip(std::string name, float length);
 
-    /// Clip name → times a source started it. Every loaded clip has an entry from the start.
+    /// Clip name → times a source started it since Init. Every loaded clip has an entry from the start.
     static const std::map<std::string, uint64_t>& PlayCounts();
     static void ResetPlayCounts();
     /// The clip on the music source while it plays (not paused, not finished), else "".
