@@ -4,9 +4,11 @@
 #include <array>
 #include <chrono>
 #include <iostream>
+#include <string_view>
 
 #include "app/alloc_counter.h"
 #include "app/autopilot.h"
+#include "app/data_command.h"
 #include "app/demo_folder.h"
 #include "app/frame_histogram.h"
 #include "app/report.h"
@@ -158,6 +160,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
 }
 
 int RunMain(int argc, const char* const* argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "data")
+        return RunDataCommand(argc - 1, argv + 1, std::cout, std::cerr);
     Options o;
     std::string error;
     if (!ParseOptions(argc, argv, o, &error)) {
