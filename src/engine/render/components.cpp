@@ -89,6 +89,13 @@ Camera* Camera::main() {
     return first;
 }
 
+void Vignette::OnEnable() {
+    AddOrdered(this);
+}
+void Vignette::OnDisable() {
+    RemoveOrdered(this);
+}
+
 void Light::OnEnable() {
     AddOrdered(this);
 }
@@ -133,6 +140,9 @@ const std::vector<RenderSettings*>& RenderLists::settings() {
 }
 const std::vector<WorldBend*>& RenderLists::bends() {
     return List<WorldBend>();
+}
+const std::vector<Vignette*>& RenderLists::vignettes() {
+    return List<Vignette>();
 }
 
 }  // namespace bexo
