@@ -2,6 +2,7 @@
 // follow with and without tap steering, the speed lines, the screenshot camera and the image effects.
 #include <cmath>
 
+#include "app/alloc_counter.h"
 #include "content/look/look.h"
 #include "engine/render/components.h"
 #include "game/camera/air_streak.h"
@@ -169,6 +170,17 @@ TEST_F(CameraTest, PauseTakesTheSpeedLinesAwayAtOnceAndResumeBringsThemBackFiveS
     EXPECT_FALSE(StreakOn());
     Seconds(0.2);
     EXPECT_TRUE(StreakOn());
+}
+
+// The camera's part of a steady run allocates nothing, the speed lines' first showing included.
+TEST_F(CameraTest, TheFollowAndTheSpeedLinesAllocateNothingInARun) {
+    StartRun();
+    Seconds(1);
+    ASSERT_FALSE(StreakOn());
+    const uint64_t before = HeapAllocationCount();
+    Seconds(5);
+    ASSERT_TRUE(StreakOn());
+    EXPECT_EQ(HeapAllocationCount() - before, 0u);
 }
 
 // The streaks rush toward the camera and keep to the edges of the picture, leaving its middle clear.

@@ -77,7 +77,10 @@ void BuildCameraRig(World&) {
     GameObject* cam = look::BuildCameraRig();
     look::BuildAtmosphere(look::Theme::City);
     GameObject* streak = look::BuildAirStreak(cam->transform());
+    // Woken now, while the scene is built, so that the lines' first showing in a run allocates nothing.
+    streak->SetActive(true);
     auto* lines = streak->AddComponent<AirStreak>();
+    streak->SetActive(false);
     lines->length = look::kAirStreakLength;
     if (auto* c = cam->GetComponent<Camera>()) {
         lines->halfFovTan = std::tan(0.5f * c->fieldOfView * Mathf::Deg2Rad);
