@@ -8,7 +8,7 @@
 namespace bexo::look {
 
 namespace {
-// A thin strip along +z, wide at its near end and fading out toward its far end, lying in the xz plane.
+// A thin strip along +z, wide at its near end and fading toward its far end, lying in the xz plane.
 MeshHandle StreakMesh() {
     static MeshHandle mesh = [] {
         MeshBuilder b;
@@ -18,7 +18,7 @@ MeshHandle StreakMesh() {
         MeshHandle m = b.Build("AirStreak");
         for (Vertex& v : m->vertices)
             v.color =
-                PackColor(Color(1.0f, 1.0f, 1.0f, v.position.z > 0.5f * kAirStreakLength ? 0.0f : 0.6f));
+                PackColor(Color(1.0f, 1.0f, 1.0f, v.position.z > 0.5f * kAirStreakLength ? 0.2f : 0.85f));
         return m;
     }();
     return mesh;

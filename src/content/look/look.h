@@ -45,10 +45,10 @@ GameObject* BuildHeroShadow(Transform* parent);
 GameObject* BuildCameraRig();
 
 /// Length along z of each speed-line streak.
-constexpr float kAirStreakLength = 1.6f;
+constexpr float kAirStreakLength = 1.2f;
 /// The speed lines: a child "AirStreak" of the camera holding `streaks` thin translucent strips
 /// ("Streak", each lying along its local +z), switched off. Whatever animates them places them.
-GameObject* BuildAirStreak(Transform* camera, int streaks = 10);
+GameObject* BuildAirStreak(Transform* camera, int streaks = 14);
 
 /// The theme's sky, fog, ambient light and sun, and the world-bend controller: a root object
 /// "Atmosphere" with RenderSettings, WorldBend and a child "Sun" with the Light. Returns "Atmosphere".

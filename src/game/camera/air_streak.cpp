@@ -28,7 +28,7 @@ float AirStreak::Next01() {
 void AirStreak::Place(size_t i, float z) {
     Transform* s = streaks_[i].get();
     if (!s) return;
-    float angle = Next01() * 2.0f * Mathf::PI;
+    float angle = (minAngle + (maxAngle - minAngle) * Next01()) * Mathf::Deg2Rad;
     float share = minEdge + (maxEdge - minEdge) * Next01();
     float farDepth = farZ + length;
     Vector3 radial{std::cos(angle), std::sin(angle), 0.0f};

@@ -1,6 +1,7 @@
 // The speed lines: thin streaks (its children, built by content) that rush past the camera near the
-// edges of the picture. Each streak flies toward the camera along its view axis and, once past it, comes
-// back far ahead at another place round the edge.
+// top and side edges of the picture, close enough that the buildings beside the road do not hide them.
+// Each streak flies toward the camera along its view axis and, once past it, comes back ahead at another
+// place round the edge.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +13,16 @@ namespace bexo {
 
 class AirStreak : public Component {
 public:
-    float speed = 16.0f;        // units a second toward the camera, scaled time
+    float speed = 9.0f;         // units a second toward the camera, scaled time
     float nearZ = 0.2f;         // a streak whose far end passes this depth comes back ahead
-    float farZ = 5.0f;          // depth where a streak's near end comes back
-    float length = 1.6f;        // of every streak's mesh, along its local +z
+    float farZ = 2.2f;          // depth where a streak's near end comes back
+    float length = 1.2f;        // of every streak's mesh, along its local +z
     float halfFovTan = 0.577f;  // of the camera looked through: where the picture's edge is
     float aspect = 16.0f / 9.0f;
-    float minEdge = 0.55f, maxEdge = 0.8f;  // share of the way from the centre to the edge, at the far end
+    float minEdge = 0.5f, maxEdge = 0.75f;  // share of the way from the centre to the edge, at the far end
+    // Round the edge from the right (0) through the top to the left, in degrees: below the middle the
+    // road is a metre from the camera and would hide them.
+    float minAngle = -25.0f, maxAngle = 205.0f;
 
     void Awake() override;
     void OnEnable() override;
