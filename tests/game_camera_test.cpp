@@ -1,8 +1,13 @@
 // The camera rig driven through real sessions: the menu, play and game-out poses, the villain view, the
 // follow with and without tap steering, the speed lines, the screenshot camera and the image effects.
 #include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "app/alloc_counter.h"
+#include "app/runner.h"
 #include "content/look/look.h"
 #include "engine/render/components.h"
 #include "game/camera/air_streak.h"
@@ -300,4 +305,31 @@ TEST_F(CameraTest, TheEffectsSwitchTogetherAndTheChoiceIsKept) {
         GameObject* again = world->Find("/GvrMainX/Head/Main Camera");
         EXPECT_EQ(again->GetComponent<Vignette>()->enabled(), c.on);
     }
+}
+
+// The headless report names each pose with the times the camera took it up: once per visit to the
+// menus, per start or revive of a run, and per run's end.
+TEST(CameraReport, TheHeadlessReportCountsEachPoseAsItIsTakenUp) {
+    Options o;
+    o.headless = true;
+    o.autoplay = true;
+    o.seconds = 120;
+    o.report = "json";
+    o.dataDir = (std::filesystem::temp_directory_path() / "bexo_camera_report").string();
+    std::filesystem::remove_all(o.dataDir);
+    Debug::SetQuiet(true);
+    std::ostringstream out;
+    ASSERT_EQ(RunHeadless(o, out), 0);
+    Debug::SetQuiet(false);
+    std::filesystem::remove_all(o.dataDir);
+    auto j = nlohmann::json::parse(out.str());
+    ASSERT_TRUE(j.contains("camera_poses"));
+    const auto& poses = j["camera_poses"];
+    const auto& events = j["events"];
+    EXPECT_GE(poses["menu"].get<int>(), 1);
+    EXPECT_EQ(poses["play"].get<int>(), events["OnGamePlaying"].get<int>());
+    EXPECT_EQ(poses["dead"].get<int>(), events["OnGameOut"].get<int>());
+    EXPECT_GE(poses["dead"].get<int>(), 1) << "the autopilot crashed at least once in two minutes";
+    EXPECT_EQ(poses["showing_boss"].get<int>(), 0) << "nothing in play asks for the villain view yet";
+    EXPECT_TRUE(j.contains("helmet_saves")) << "the other fields stay";
 }

@@ -134,7 +134,7 @@ void main() {
 )";
 
 // The camera's vignette and grade: one triangle over the whole screen whose colour the blend multiplies
-// into the finished picture, so the pass reads nothing back and needs no second target.
+// into the finished picture, so the pass needs no copy of the picture and no second target.
 constexpr const char* kVignetteVertex = R"(
 out vec2 vPos;
 void main() {
