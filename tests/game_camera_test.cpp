@@ -261,6 +261,21 @@ TEST_F(CameraTest, ThePinchKeepsTheFieldOfViewBetweenTenAndOneHundredFifty) {
     ExpectNear(ct()->localPosition(), follow().camMenuPosition, 1e-4f);  // back in the menus' pose
 }
 
+// Leaving the screenshot camera on the pause screen leaves the game paused.
+TEST_F(CameraTest, TheScreenshotCameraGivesBackTheTimeScaleItFound) {
+    StartRun();
+    gm().PauseGame();
+    ASSERT_EQ(Time::timeScale(), 0.0f);
+    auto* shot = cam->GetComponent<ScreenShotCamControl>();
+    shot->Init();
+    shot->Disable();
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    float distance = level().totalDistance;
+    Seconds(1);
+    EXPECT_EQ(level().totalDistance, distance);
+    EXPECT_EQ(state(), GameState::Paused);
+}
+
 TEST_F(CameraTest, ADragOrbitsTheCameraRoundTheHero) {
     world->input.KeyDown(KeyCode::F9);
     Frames(1);

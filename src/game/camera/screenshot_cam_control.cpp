@@ -42,6 +42,7 @@ void ScreenShotCamControl::Init() {
     x = y = 0.0f;
     lastTouches_ = 0;
     mode = Mode::ON;
+    timeScaleBefore_ = Time::timeScale();
     Time::SetTimeScale(0.0f);
     SoundManager::SetMusicVolume(0.0f);
 }
@@ -54,7 +55,7 @@ void ScreenShotCamControl::Disable() {
     transform()->SetLocalPosition(kReleasePosition);
     if (GameObject* r = rotator.get()) gameObject()->world()->Destroy(r);
     rotator = nullptr;
-    Time::SetTimeScale(1.0f);
+    Time::SetTimeScale(timeScaleBefore_);
     SoundManager::SetMusicVolume(1.0f);
     if (Camera* c = camera_.get()) c->fieldOfView = 60.0f;
     if (CamFollow* follow = GetComponent<CamFollow>()) follow->ReturnToPose();

@@ -26,7 +26,8 @@ public:
 
     /// Stops the game and hangs the camera from a pivot at the target.
     void Init();
-    /// Lets the game go on and hands the camera back to its rig.
+    /// Hands the camera back to its rig and lets the game go on at the time scale it had before Init (a
+    /// game paused before stays paused).
     void Disable();
 
 private:
@@ -36,6 +37,7 @@ private:
     Ref<Camera> camera_;
     Ref<Transform> home_;  // the camera's parent before Init
     Quaternion dragStart_;
+    float timeScaleBefore_ = 1.0f;
     int lastTouches_ = 0;
 };
 
