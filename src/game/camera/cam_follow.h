@@ -1,7 +1,8 @@
 // The camera rig's director: a fixed pose for the menus (the hero from the front, three-quarter view),
 // a blend into the play pose when a run starts, the follow behind the hero during a run, a look at the
-// villain when he comes, and a view from above and behind when the run ends. Only one camera routine
-// runs at a time; every pose change stops the one before. The speed lines show five seconds into play.
+// villain when MoveCamToVillain asks for it, and a view from above and behind when the run ends. Only one
+// camera routine runs at a time; every pose change stops the one before. The speed lines show five seconds
+// into play.
 #pragma once
 
 #include "engine/scene/scene.h"
