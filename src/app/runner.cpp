@@ -128,6 +128,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
             if (const char* kind = gm->stats.collectedByKind[static_cast<size_t>(k)].kind)
                 r.powerupsCollected[kind] = gm->stats.collectedByKind[static_cast<size_t>(k)].count;
         r.patternsLaid = gm->stats.patterns.patternsLaid;
+        for (size_t i = 0; i < SessionStats::kCameraPoseNames.size(); ++i)
+            r.cameraPoses[SessionStats::kCameraPoseNames[i]] = gm->stats.cameraPoses[i];
     }
     if (PlayerControl* p = PlayerControl::instance) {
         r.crashes = p->crashes;
