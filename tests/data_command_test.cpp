@@ -153,7 +153,7 @@ TEST(DataCommand, CheckNamesEachProblemAndShowKeepsGoing) {
             << c.what << ": " << checked.out;
         Ran shown = Data("show", dir);
         EXPECT_EQ(shown.code, 0) << c.what;
-        EXPECT_NO_THROW((void)nlohmann::json::parse(shown.out)) << c.what;
+        EXPECT_TRUE(nlohmann::json::accept(shown.out)) << c.what;
         EXPECT_EQ(Snapshot(dir), before) << c.what << ": the folder is left as it was";
     }
 }
