@@ -12,6 +12,7 @@
 
 #include "app/alloc_counter.h"
 #include "app/window/input_mapping.h"
+#include "engine/anim/animator.h"
 #include "engine/render/ui_overlay.h"
 #include "engine/scene/scene.h"
 #include "engine/storage/settings_store.h"
@@ -769,4 +770,37 @@ TEST_F(UiTest, EnableButtonOnShowEnablesItsButtonWithTheScreen) {
     go->AddComponent<EnableButtonOnShow>()->button = b;
     go->SetActive(true);
     EXPECT_TRUE(b->enabled());
+}
+
+TEST_F(UiTest, AnAnimationStartsAfterItsWaitAndTheShutterFollowsItsSwitch) {
+    GameObject* go = world.CreateObject("Shutter", canvas->transform());
+    auto* anim = go->AddComponent<Animator>();
+    auto ctl = std::make_shared<AnimatorController>();
+    ctl->parameters = {{"COME", AnimParamType::Bool, 0.0f}};
+    ctl->states = {{"Up", nullptr, 1.0f}};
+    anim->controller = ctl;
+    anim->SetEnabled(false);
+    GameObject* starter = world.CreateObject("Starter", canvas->transform());
+    starter->SetActive(false);
+    auto* after = starter->AddComponent<EnableAnimationAfter>();
+    after->whichAnimator = anim;
+    after->when = 0.5f;
+    starter->SetActive(true);
+    for (int i = 0; i < 24; ++i)
+        Frame();
+    EXPECT_FALSE(anim->enabled()) << "0.4 s in";
+    for (int i = 0; i < 12; ++i)
+        Frame();
+    EXPECT_TRUE(anim->enabled()) << "0.6 s in";
+
+    auto* shutter = go->AddComponent<ButtonAnimation>();
+    GameObject* sw = world.CreateObject("Switch", canvas->transform());
+    auto* toggle = sw->AddComponent<Toggle>();
+    Frame();
+    toggle->SetIsOn(true);
+    shutter->ToggleSettings(toggle);
+    EXPECT_TRUE(anim->GetBool("COME"));
+    toggle->SetIsOn(false);
+    shutter->ToggleSettings(toggle);
+    EXPECT_FALSE(anim->GetBool("COME"));
 }

@@ -73,7 +73,6 @@ Routine EnableAnimationAfter::Run() {
         co_await WaitForSeconds(a->GetCurrentAnimatorStateInfo().length);
         if (Animator* still = whichAnimator.get()) still->SetEnabled(false);
         co_await WaitForSeconds(waitBeforeRepeating);
-        co_await NextFrame();  // every round takes a frame at least, whatever the waits
     } while (whichAnimator);
 }
 
