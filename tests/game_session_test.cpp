@@ -538,3 +538,19 @@ TEST(Demo, NeverWritesThePlayersSave) {
     }
     Debug::SetQuiet(false);
 }
+
+TEST_F(SessionTest, ARunCountsDownTheActiveOutfitsUsesAndNoKeyWithoutOne) {
+    // No outfit is active on a fresh install: no run may count down a key of no name.
+    StartRun();
+    EXPECT_FALSE(PlayerPrefs::Store()->HasKey("_Uses_Left"));
+    hero().Crash();
+    Seconds(1.5);
+
+    PlayerPrefs::SetString("ActiveBexoName", "RedBexoCraft");
+    PlayerPrefs::SetInt("RedBexoCraft_Uses_Left", 3);
+    gm().RestartHome();
+    Seconds(2);
+    StartRun();
+    EXPECT_EQ(PlayerPrefs::GetInt("RedBexoCraft_Uses_Left", 0), 2);
+    EXPECT_FALSE(PlayerPrefs::Store()->HasKey("_Uses_Left"));
+}

@@ -10,7 +10,8 @@ namespace bexo {
 const char* UsageText() {
     return "usage: bexo [--headless] [--autoplay] [--seconds N] [--seed S] [--data-dir DIR] [--report "
            "json|text]\n"
-           "            [--screenshot FILE.png [--after SECONDS]] [--fps] [--measure SECONDS]\n";
+           "            [--screenshot FILE.png [--after SECONDS]] [--fps] [--measure SECONDS]\n"
+           "       bexo data show|check [--data-dir DIR]\n";
 }
 
 namespace {

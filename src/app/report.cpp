@@ -40,6 +40,7 @@ void HeadlessReport::WriteJson(std::ostream& out) const {
     j["powerups_collected"] = powerupsCollected;
     j["crashes"] = crashes;
     j["helmet_saves"] = helmetSaves;
+    j["camera_poses"] = cameraPoses;
     out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }
 

@@ -41,6 +41,7 @@ struct HeadlessReport {
     std::map<std::string, int> powerupsCollected;
     int64_t crashes = 0;
     int64_t helmetSaves = 0;
+    std::map<std::string, int> cameraPoses;  // times the camera took up each pose
 
     void WriteJson(std::ostream& out) const;
     void WriteText(std::ostream& out) const;

@@ -4,9 +4,11 @@
 #include <array>
 #include <chrono>
 #include <iostream>
+#include <string_view>
 
 #include "app/alloc_counter.h"
 #include "app/autopilot.h"
+#include "app/data_command.h"
 #include "app/demo_folder.h"
 #include "app/frame_histogram.h"
 #include "app/report.h"
@@ -126,6 +128,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
             if (const char* kind = gm->stats.collectedByKind[static_cast<size_t>(k)].kind)
                 r.powerupsCollected[kind] = gm->stats.collectedByKind[static_cast<size_t>(k)].count;
         r.patternsLaid = gm->stats.patterns.patternsLaid;
+        for (size_t i = 0; i < SessionStats::kCameraPoseNames.size(); ++i)
+            r.cameraPoses[SessionStats::kCameraPoseNames[i]] = gm->stats.cameraPoses[i];
     }
     if (PlayerControl* p = PlayerControl::instance) {
         r.crashes = p->crashes;
@@ -158,6 +162,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
 }
 
 int RunMain(int argc, const char* const* argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "data")
+        return RunDataCommand(argc - 1, argv + 1, std::cout, std::cerr);
     Options o;
     std::string error;
     if (!ParseOptions(argc, argv, o, &error)) {

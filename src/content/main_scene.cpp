@@ -1,5 +1,6 @@
 #include "content/main_scene.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,10 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/audio/sound_manager.h"
+#include "game/camera/air_streak.h"
 #include "game/camera/cam_follow.h"
+#include "game/camera/camera_effect_manager.h"
+#include "game/camera/screenshot_cam_control.h"
 #include "game/core/game_manager.h"
 #include "game/enemies/villain_manager.h"
 #include "game/missions/mission_control.h"
@@ -72,7 +76,22 @@ void BuildStartUp(World& w) {
 void BuildCameraRig(World&) {
     GameObject* cam = look::BuildCameraRig();
     look::BuildAtmosphere(look::Theme::City);
-    cam->AddComponent<CamFollow>()->SetEnabled(false);  // follows once the warm-up is over
+    GameObject* streak = look::BuildAirStreak(cam->transform());
+    // Woken now, while the scene is built, so that the lines' first showing in a run allocates nothing.
+    streak->SetActive(true);
+    auto* lines = streak->AddComponent<AirStreak>();
+    streak->SetActive(false);
+    lines->length = look::kAirStreakLength;
+    if (auto* c = cam->GetComponent<Camera>()) {
+        lines->halfFovTan = std::tan(0.5f * c->fieldOfView * Mathf::Deg2Rad);
+        lines->nearZ = c->nearClipPlane;
+    }
+    auto* follow = cam->AddComponent<CamFollow>();
+    follow->airStreak = streak;
+    follow->camTransform = cam->transform();
+    follow->SetEnabled(false);  // follows once the warm-up is over
+    cam->AddComponent<CameraEffectManager>();
+    cam->AddComponent<ScreenShotCamControl>();
 }
 
 MenuScreen* Screen(World& w, const char* name, Transform* canvas) {

@@ -376,3 +376,27 @@ TEST(WindowRun, WithoutAnyDisplayTheCallerIsToldToRunHeadless) {
     }
     EXPECT_EQ(source.frames, 0);
 }
+
+// The camera's vignette darkens the corners of the picture and leaves its middle as it was; switched
+// off, the picture is exactly the one drawn without it.
+TEST_F(PixelsTest, TheVignetteDarkensTheCornersOnlyWhileItIsOn) {
+    auto sum = [](Pixel p) { return p.r + p.g + p.b; };
+    const int cx[] = {1, kW - 2, 1, kW - 2}, cy[] = {1, 1, kH - 2, kH - 2};
+    Frame plain = Draw();
+    auto* fx = camera->gameObject()->AddComponent<Vignette>();
+    Frame on = Draw();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(sum(on.at(cx[i], cy[i])), sum(plain.at(cx[i], cy[i])) * 7 / 10);
+    }
+    EXPECT_NEAR(on.at(kW / 2, kH / 2).r, plain.at(kW / 2, kH / 2).r, 2) << "the middle keeps its light";
+    EXPECT_LE(on.at(kW / 2, kH / 2).b, plain.at(kW / 2, kH / 2).b) << "a little warmer";
+
+    fx->SetEnabled(false);
+    Frame off = Draw();
+    for (int i = 0; i < 4; ++i) {
+        Pixel a = off.at(cx[i], cy[i]), b = plain.at(cx[i], cy[i]);
+        EXPECT_EQ(sum(a), sum(b));
+    }
+    EXPECT_EQ(sum(off.at(kW / 2, kH / 2)), sum(plain.at(kW / 2, kH / 2)));
+}

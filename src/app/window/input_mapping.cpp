@@ -55,6 +55,8 @@ std::pair<KeyCode, KeyCode> InputMapper::KeysOf(Source s) {
             return {KeyCode::Return, KeyCode::None};
         case KeyTab:
             return {KeyCode::Tab, KeyCode::None};
+        case KeyF9:
+            return {KeyCode::F9, KeyCode::None};
         case PadA:
             return {KeyCode::JoystickButton0, KeyCode::Space};
         case PadB:
@@ -106,6 +108,8 @@ int InputMapper::KeySource(SDL_Keycode k) {
             return KeyReturn;
         case SDLK_TAB:
             return KeyTab;
+        case SDLK_F9:
+            return KeyF9;
         default:
             return -1;
     }

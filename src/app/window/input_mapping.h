@@ -1,8 +1,8 @@
 // Turns SDL events into the engine's input, as a phone would give it: the mouse is finger 0, the arrow
 // keys, A/D and a gamepad's left stick tilt the device and press the drive buttons (the Left and Right
 // arrow keys), Space, W and gamepad A jump (Space), Escape and gamepad B are the back key (Escape), the
-// d-pad is the arrow keys (menus move by them), and the window's focus is the app's focus. Typed text
-// and backspace go to the interface's input fields.
+// d-pad is the arrow keys (menus move by them), F9 is the developer's screenshot camera, and the window's
+// focus is the app's focus. Typed text and backspace go to the interface's input fields.
 #pragma once
 
 #include <SDL.h>
@@ -52,6 +52,7 @@ private:
         KeyBack,
         KeyReturn,
         KeyTab,
+        KeyF9,
         PadA,
         PadB,
         PadLeft,

@@ -40,6 +40,7 @@ GameObject* BuildCameraRig() {
     c->nearClipPlane = 0.15f;
     c->farClipPlane = 400.0f;
     c->backgroundColor = detail::ColorsOf(Theme::City).fog;
+    cam->AddComponent<Vignette>();
     return cam;
 }
 

@@ -39,9 +39,16 @@ GameObject* BuildHero(Transform* parent);
 /// object that stays on the ground (the player), not the model that rises on a jump.
 GameObject* BuildHeroShadow(Transform* parent);
 
-/// The camera rig "/GvrMainX/Head/Main Camera" at the world root, the camera tagged "MainCamera" and
-/// set in its play pose. Returns the camera object.
+/// The camera rig "/GvrMainX/Head/Main Camera" at the world root (the rig and its head at the origin,
+/// unturned, so the camera's local poses are world poses), the camera tagged "MainCamera", set in its
+/// play pose and given its Vignette. Returns the camera object.
 GameObject* BuildCameraRig();
+
+/// Length along z of each speed-line streak.
+constexpr float kAirStreakLength = 1.2f;
+/// The speed lines: a child "AirStreak" of the camera holding `streaks` thin translucent strips
+/// ("Streak", each lying along its local +z), switched off. Whatever animates them places them.
+GameObject* BuildAirStreak(Transform* camera, int streaks = 14);
 
 /// The theme's sky, fog, ambient light and sun, and the world-bend controller: a root object
 /// "Atmosphere" with RenderSettings, WorldBend and a child "Sun" with the Light. Returns "Atmosphere".

@@ -37,6 +37,7 @@ enum class KeyCode : uint8_t {
     Tab,
     JoystickButton0,  // gamepad A
     JoystickButton1,  // gamepad B
+    F9,               // developer key: the screenshot camera
     Count
 };
 

@@ -60,6 +60,13 @@ Camera* Camera::main() {
     return w ? w->render().mainCamera() : nullptr;
 }
 
+void Vignette::OnEnable() {
+    RenderOf(this).vignettes_.push_back(this);
+}
+void Vignette::OnDisable() {
+    RemoveOrdered(RenderOf(this).vignettes_, this);
+}
+
 void Light::OnEnable() {
     RenderOf(this).lights_.push_back(this);
 }
@@ -92,5 +99,4 @@ WorldBend* WorldBend::active() {
     World* w = World::current();
     return w ? w->render().activeBend() : nullptr;
 }
-
 }  // namespace bexo

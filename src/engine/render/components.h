@@ -70,6 +70,18 @@ private:
     RegistrySlot slot_;
 };
 
+/// An image effect on a camera's object: darkens the picture toward its corners and tints it slightly
+/// warm. The OpenGL renderer multiplies it over the finished world in one full-screen pass while the
+/// component is enabled; the null renderer has no picture to change.
+class Vignette : public Component {
+public:
+    float strength = 0.45f;  // how much darker the very corners get, 0..1
+    Color grade = Color(1.0f, 0.975f, 0.93f);
+
+    void OnEnable() final;
+    void OnDisable() final;
+};
+
 /// The sun: a directional light shining along its object's forward.
 class Light : public Component {
 public:

@@ -47,6 +47,13 @@ void DrawList::BuildView(const World& world, int width, int height) {
     env_.background = cam ? cam->backgroundColor : Color::black();
     if (!cam || width <= 0 || height <= 0) return;
 
+    for (const Vignette* fx : world.render().vignettes())
+        if (fx->gameObject() == cam->gameObject()) {
+            view_.vignette = Mathf::Clamp01(fx->strength);
+            view_.grade = fx->grade;
+            break;
+        }
+
     const Transform* t = cam->transform();
     Vector3 p = t->position();
     Quaternion q = t->rotation().normalized();

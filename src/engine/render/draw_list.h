@@ -22,6 +22,8 @@ struct ViewParams {
     Vector3 forward, right, up;
     float nearPlane = 0.1f, farPlane = 400.0f;
     float tanHalfFovY = 0.577f, aspect = 1.0f;
+    float vignette = 0.0f;         // strength of the camera's enabled Vignette; 0 without one
+    Color grade = Color::white();  // ... and its tint
 };
 
 struct Environment {

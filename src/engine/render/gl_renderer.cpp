@@ -1,9 +1,11 @@
 // The OpenGL backend: one instanced draw per batch of the frame's draw list, the bend, lighting and fog
-// in the vertex shader, a sky gradient filled in behind the world.
+// in the vertex shader, a sky gradient filled in behind the world, and the camera's vignette multiplied
+// over the finished picture.
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -131,6 +133,30 @@ void main() {
 }
 )";
 
+// The camera's vignette and grade: one triangle over the whole screen whose colour the blend multiplies
+// into the finished picture, so the pass needs no copy of the picture and no second target.
+constexpr const char* kVignetteVertex = R"(
+out vec2 vPos;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    vPos = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kVignetteFragment = R"(
+in vec2 vPos;
+out vec4 oColor;
+uniform vec2 uAspect;  // x: width / height, y: 1 / the corner's distance
+uniform float uStrength;
+uniform vec3 uGrade;
+void main() {
+    float d = length(vPos * vec2(uAspect.x, 1.0)) * uAspect.y;  // 0 in the centre, 1 in a corner
+    float shade = 1.0 - uStrength * smoothstep(0.45, 1.0, d);
+    oColor = vec4(uGrade * shade, 1.0);
+}
+)";
+
 constexpr int kSkyCols = 8, kSkyRows = 24;
 constexpr float kSkyFade = 0.5f;  // elevation (sine) where the horizon colour has turned into the top one
 constexpr float kSkyCut = 0.06f;  // ... and below the horizon, into the bottom one
@@ -212,6 +238,7 @@ public:
             for (WorldProgram& p : byFog)
                 glDeleteProgram(p.id);
         glDeleteProgram(sky_);
+        glDeleteProgram(vignette_);
     }
 
     bool Init(std::string* error) {
@@ -256,6 +283,11 @@ public:
                      idx.data(), GL_STATIC_DRAW);
         glBindVertexArray(0);
         glGenBuffers(kRing, instanceBuffers_);
+        vignette_ = LinkGlProgram(header, kVignetteVertex, kVignetteFragment, error);
+        if (!vignette_) return false;
+        vignetteAspect_ = glGetUniformLocation(vignette_, "uAspect");
+        vignetteStrength_ = glGetUniformLocation(vignette_, "uStrength");
+        vignetteGrade_ = glGetUniformLocation(vignette_, "uGrade");
 
         // Stands in for a missing texture of a textured material, so one shader serves every case.
         glGenTextures(1, &white_);
@@ -325,6 +357,7 @@ public:
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
+        if (view.vignette > 0.0f || view.grade != Color::white()) DrawVignette(view);
         glBindVertexArray(0);
     }
 
@@ -527,6 +560,23 @@ private:
         ++stats_.drawCalls;
     }
 
+    void DrawVignette(const ViewParams& v) {
+        glUseProgram(vignette_);
+        current_ = nullptr;
+        glUniform2f(vignetteAspect_, v.aspect, 1.0f / std::sqrt(v.aspect * v.aspect + 1.0f));
+        glUniform1f(vignetteStrength_, v.vignette);
+        glUniform3f(vignetteGrade_, v.grade.r, v.grade.g, v.grade.b);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        glBindVertexArray(skyVao_);  // any vertex array: the triangle comes from the vertex index
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        ++stats_.drawCalls;
+    }
+
     uint32_t id_ = 0;
     std::string rendererName_;
     DrawList list_;
@@ -537,6 +587,8 @@ private:
     int fogMode_ = 0;
     bool ready_[2] = {false, false};  // the frame's uniforms are set in the plain / textured program
     GLuint sky_ = 0, skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, white_ = 0;
+    GLuint vignette_ = 0;
+    GLint vignetteAspect_ = -1, vignetteStrength_ = -1, vignetteGrade_ = -1;
     std::array<SkyVertex, (kSkyRows + 1) * (kSkyCols + 1)> skyGrid_{};
     GLuint instanceBuffers_[kRing] = {};
     size_t ringCapacity_[kRing] = {};

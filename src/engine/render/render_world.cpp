@@ -15,6 +15,7 @@ RenderWorld::RenderWorld() {
     settings_.reserve(16);
     bends_.reserve(16);
     particles_.reserve(64);
+    vignettes_.reserve(4);
 }
 
 void RenderWorld::SetGlobalFloat(int id, float value) {

@@ -1,5 +1,5 @@
-// What one world has to draw: its live renderers, cameras, lights, render settings, world-bend controllers
-// and particle systems, and its global shader values. Two worlds never share any of it.
+// What one world has to draw: its live renderers, cameras, lights, render settings, world-bend controllers,
+// particle systems and image effects, and its global shader values. Two worlds never share any of it.
 #pragma once
 
 #include <vector>
@@ -11,6 +11,7 @@ class Light;
 class MeshRenderer;
 class ParticleSystem;
 class RenderSettings;
+class Vignette;
 class WorldBend;
 
 class RenderWorld {
@@ -44,6 +45,7 @@ public:
     const std::vector<RenderSettings*>& settings() const { return settings_; }
     const std::vector<WorldBend*>& bends() const { return bends_; }
     const std::vector<ParticleSystem*>& particles() const { return particles_; }
+    const std::vector<Vignette*>& vignettes() const { return vignettes_; }
 
 private:
     // Each of these keeps its own entry, from its OnEnable to its OnDisable.
@@ -53,6 +55,7 @@ private:
     friend class RenderSettings;
     friend class WorldBend;
     friend class ParticleSystem;
+    friend class Vignette;
 
     std::vector<float> globals_;
     std::vector<MeshRenderer*> renderers_;
@@ -61,6 +64,7 @@ private:
     std::vector<RenderSettings*> settings_;
     std::vector<WorldBend*> bends_;
     std::vector<ParticleSystem*> particles_;
+    std::vector<Vignette*> vignettes_;
 };
 
 }  // namespace bexo

@@ -958,4 +958,76 @@ SettingsStore* PlayerPrefs::Store() {
     return standIn.get();
 }
 
+SettingsInspection SettingsStore::Inspect(const std::filesystem::path& file) {
+    SettingsInspection out;
+    if (!Exists(file)) return out;
+    out.exists = true;
+    const std::string name = file.string();
+    // With no write-ahead log beside it the file is all there is, and "immutable" keeps SQLite from making
+    // the -shm a write-ahead database otherwise wants; with one, a read-only open reads it as the game would.
+    const bool hasWal = Exists(name + "-wal");
+    const std::string uri = "file:" + name + (hasWal ? "?mode=ro" : "?immutable=1");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        out.problems.push_back(name + ": cannot be opened (" + (db ? sqlite3_errmsg(db) : "out of memory") +
+                               ")");
+        sqlite3_close(db);
+        return out;
+    }
+    auto problem = [&](std::string line) { out.problems.push_back(name + ": " + std::move(line)); };
+    auto each = [&](const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                row(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) problem(std::string("cannot be read (") + sqlite3_errmsg(db) + ")");
+        return rc == SQLITE_DONE;
+    };
+    bool hasTable = false;
+    if (!each("SELECT type, name, tbl_name FROM sqlite_master", [&](sqlite3_stmt* st) {
+            const std::string_view type = ColumnText(st, 0), objectName = ColumnText(st, 1);
+            if (ColumnText(st, 2) == "settings") {
+                if (objectName == "settings") hasTable = type == "table";
+            } else if (objectName.substr(0, 7) != "sqlite_") {
+                problem("holds " + std::string(type) + " \"" + std::string(objectName) +
+                        "\", which is not the game's: this is another program's file");
+            }
+        })) {
+        sqlite3_close(db);
+        return out;
+    }
+    each("PRAGMA quick_check", [&](sqlite3_stmt* st) {
+        if (ColumnText(st, 0) != "ok") problem("is damaged: " + std::string(ColumnText(st, 0)));
+    });
+    if (hasTable) {
+        each("SELECT key, type, value FROM settings ORDER BY key", [&](sqlite3_stmt* st) {
+            if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
+                problem("a row has no text key");
+                return;
+            }
+            const std::string key(ColumnText(st, 0));
+            Value value;
+            const Read read = ReadTypedValue(st, &value);
+            if (read == Read::Unreadable) {
+                problem("\"" + key + "\" does not read as its type \"" + std::string(ColumnText(st, 1)) +
+                        "\"");
+                return;
+            }
+            if (read == Read::Adjusted) problem("\"" + key + "\" reads only after an adjustment to its type");
+            if (const int* i = std::get_if<int>(&value))
+                out.rows.push_back({key, *i});
+            else if (const float* f = std::get_if<float>(&value))
+                out.rows.push_back({key, *f});
+            else if (const std::string* t = std::get_if<std::string>(&value))
+                out.rows.push_back({key, *t});
+        });
+    } else if (out.problems.empty()) {
+        problem("has no settings table");
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 }  // namespace bexo

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -20,6 +21,17 @@ namespace bexo {
 
 /// Where the app keeps the store inside the data folder.
 inline constexpr std::string_view kSettingsFileName = "settings.db";
+
+/// What a settings file holds, read without changing it or anything beside it.
+struct SettingsInspection {
+    struct Row {
+        std::string key;
+        std::variant<int, float, std::string> value;
+    };
+    bool exists = false;
+    std::vector<Row> rows;              // every row that reads as its type, in key order
+    std::vector<std::string> problems;  // one line each: damage, another program's file, unreadable rows
+};
 
 /// Typed settings by key. Single-threaded: the frame loop owns it.
 class SettingsStore {
@@ -31,6 +43,8 @@ public:
     /// still be read; another program's database in its place is moved aside too. Returns nullptr with a
     /// one-line `error` when the file is in use, read-only, or its folder cannot be written.
     static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& file, std::string* error);
+    /// Reads `file` read-only: nothing is created, moved or written, and a damaged file is only described.
+    static SettingsInspection Inspect(const std::filesystem::path& file);
 
     /// What Open did with a file it could not use as it was.
     struct Recovery {

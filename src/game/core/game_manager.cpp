@@ -83,7 +83,6 @@ void GameManager::Awake() {
          {"RecordDistance", "ThisRaceGorillaCount", "DeadSkarnCountThisRace", "TotalCredits",
           "LifetimeCredits", "PlayerReviveCount", "ShowTutorial", "WillTap"})
         PlayerPrefs::Declare(key);
-    PlayerPrefs::Declare(usesLeftKey);
     ResolvePools();
     willShowDaySelection = false;
     difficulty_pattern = Random::Range(0, 4);

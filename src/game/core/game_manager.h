@@ -122,7 +122,9 @@ public:
 
     // ---- difficulty ------------------------------------------------------------------------------
     int playerID = 0;
-    std::string usesLeftKey = "_Uses_Left";  // activeName + "_Uses_Left", kept with playerID
+    // activeName + "_Uses_Left", kept with playerID; empty while no outfit is active, so no run counts down
+    // a key of no outfit.
+    std::string usesLeftKey;
     int difficulty = 0;
     int difficultyRating = 0;
     int difficulty_pattern = 0;

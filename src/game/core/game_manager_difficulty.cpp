@@ -24,7 +24,9 @@ void GameManager::RefreshPlayerID() {
     playerID = 0;
     for (int i = 1; i < 7; ++i)
         if (name == kOutfits[i]) playerID = i;
-    if (usesLeftKey.size() != name.size() + 10 || usesLeftKey.compare(0, name.size(), name) != 0) {
+    if (name.empty()) {
+        usesLeftKey.clear();
+    } else if (usesLeftKey.size() != name.size() + 10 || usesLeftKey.compare(0, name.size(), name) != 0) {
         usesLeftKey = name + "_Uses_Left";
         PlayerPrefs::Declare(usesLeftKey);
     }

@@ -122,6 +122,7 @@ void GameManager::OnStartGameReady() {
 }
 
 void GameManager::ReduceBexoUsesLeft() {
+    if (usesLeftKey.empty()) return;  // no outfit is active: there is no rental to count down
     PlayerPrefs::SetInt(usesLeftKey, PlayerPrefs::GetInt(usesLeftKey, 0) - 1);
 }
 

@@ -62,6 +62,9 @@ struct SessionStats {
     int kindCount = static_cast<int>(kKnownKinds.size());
     PatternStats patterns;
     std::array<uint64_t, kEventCount> eventsFired{};
+    /// Times the camera took up each of its poses, in the order of kCameraPoseNames.
+    static constexpr std::array<const char*, 4> kCameraPoseNames = {"menu", "play", "showing_boss", "dead"};
+    std::array<int, kCameraPoseNames.size()> cameraPoses{};
 
     /// Counts one pickup of `kind` (a string literal: the pointer is kept). `slot` caches the kind's
     /// index for the caller; -1 until found. A kind beyond kMaxKinds is not counted.

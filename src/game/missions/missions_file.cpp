@@ -73,6 +73,7 @@ bool DecodeCompletedMissions(std::string_view bytes, CompletedMissionsRecord& ou
         return false;
     }
     record.selectedMissionIndex = index->AsInt32();
+    record.listIsNull = list->value.kind == nrbf::Value::Kind::Null;
     out = std::move(record);
     return true;
 }

@@ -17,6 +17,9 @@ inline constexpr std::string_view kMissionsLibrary =
 struct CompletedMissionsRecord {
     std::vector<int32_t> completedMissions;  // mission indexes in the order they were met; may repeat
     int32_t selectedMissionIndex = 0;
+    /// The file held a null list (no list object at all); it reads as no missions met. The writer always
+    /// writes a list.
+    bool listIsNull = false;
 };
 
 /// The file's bytes: header, the game's library, the CompletedMissions object (id 1), its list (id 3)
