@@ -268,9 +268,9 @@ void BuildHome(World& w, GameObject* screen) {
     Place(tag->gameObject(), {0.5f, 1.0f}, {0, -238}, {1100, 50});
     tag->shadowColor = kTitleShadow;
 
-    // Above the hero, who stands in the lower middle of the menu's view.
+    // Under the mission card on the left, clear of the hero, who fills the lower middle of the menu's view.
     Button* play =
-        MakeButton(w, "ButtonPlay", s, "PLAY", {0.5f, 0.0f}, {0, 318}, {340, 108}, {kAmber, kInk, 58});
+        MakeButton(w, "ButtonPlay", s, "PLAY", {0.0f, 0.0f}, {28, 184}, {300, 104}, {kAmber, kInk, 58});
     play->selectFirst = true;
     play->onClick.AddListener([] {
         if (IntroVillains::instance) IntroVillains::instance->VillainCome();
