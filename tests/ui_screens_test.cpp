@@ -63,12 +63,14 @@ TEST_F(ScreensTest, TheKeysTakeThePlayerFromTheFirstScreenIntoARun) {
     ASSERT_EQ(Current(), gm().dailyBonusMenu.get()) << "a launch greets with the day's bonus";
     Key(KeyCode::Return);
     ASSERT_EQ(Current(), gm().mainMenu.get()) << "its one button leads home";
+    Seconds(1.2);  // the bonus fades out, then home fades in
     Button* play = ButtonAt("MainMenu/ButtonPlay");
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(TextAt("MainMenu/Title"), "Valiant Bexo");
-    Key(KeyCode::DownArrow);
-    EXPECT_EQ(EventSystem::Of(*world)->currentSelected(), play) << "the keys land on Play first";
+    EXPECT_EQ(EventSystem::Of(*world)->currentSelected(), play)
+        << "the player is on the keys: the selection lands on Play once home has faded in";
     Key(KeyCode::Return);
+    Seconds(0.6);
     EXPECT_FALSE(gm().mainMenu->gameObject()->activeSelf()) << "Play hides the menus for the villain's scene";
     Seconds(8);
     EXPECT_EQ(state(), GameState::Playing);
@@ -77,6 +79,7 @@ TEST_F(ScreensTest, TheKeysTakeThePlayerFromTheFirstScreenIntoARun) {
 TEST_F(ScreensTest, AClickOnPlayStartsTheRunAndTheHudCountsIt) {
     Key(KeyCode::Escape);  // from the day's bonus home, as the back key does
     ASSERT_EQ(Current(), gm().mainMenu.get());
+    Seconds(1.2);
     Click(ButtonAt("MainMenu/ButtonPlay"));
     Seconds(8);
     ASSERT_EQ(state(), GameState::Playing);
@@ -251,8 +254,11 @@ TEST_F(ScreensTest, TheGameOverScreenOffersTheReviveOnlyWhileItStands) {
     ASSERT_NE(coins, nullptr);
     EXPECT_EQ(coins->IsInteractable(), RestartMenu::instance->CanReviveWithCoins());
     EXPECT_EQ(TextAt("RestartMenu/Revive/ButtonGRP/ButtonReviveCoin/Price"), "500 coins");
+    Click(ButtonAt("RestartMenu/Revive/ButtonNoThanks"));
+    ASSERT_EQ(RestartMenu::instance->window, RestartMenu::Window::Crash);
+    Seconds(3.2);  // Restart is held back a moment after the crash window opens
     const int started = gm().runsStarted;
-    Key(KeyCode::Return);  // Restart is the screen's first button
+    Key(KeyCode::Return);  // Restart is the crash window's first button
     Seconds(6);
     EXPECT_EQ(gm().runsStarted, started + 1);
     EXPECT_EQ(state(), GameState::Playing);
@@ -260,6 +266,7 @@ TEST_F(ScreensTest, TheGameOverScreenOffersTheReviveOnlyWhileItStands) {
 
 TEST_F(ScreensTest, TheHomeScreenDrawsItsTitleAndButton) {
     Key(KeyCode::Escape);
+    Seconds(1.2);
     auto overlay = CreateNullUiOverlay();
     overlay->Render(*world, 1280, 720);
     const UiDrawList& frame = overlay->lastFrame();
@@ -310,6 +317,7 @@ protected:
 
 TEST_F(DamagedSettingsScreensTest, TheHomeScreenSaysOnceWhatBecameOfTheFile) {
     Key(KeyCode::Escape);
+    Seconds(1.2);
     ASSERT_EQ(Current(), gm().mainMenu.get());
     GameObject* notice = At("MainMenu/Notice");
     ASSERT_NE(notice, nullptr);

@@ -12,8 +12,11 @@
 
 #include "app/alloc_counter.h"
 #include "app/window/input_mapping.h"
+#include "engine/anim/animator.h"
 #include "engine/render/ui_overlay.h"
 #include "engine/scene/scene.h"
+#include "engine/storage/settings_store.h"
+#include "engine/time/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
@@ -22,6 +25,8 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "game/ui/menu_system.h"
+#include "game/ui/menu_widgets.h"
 
 using namespace bexo;
 
@@ -668,3 +673,134 @@ TEST_F(UiTest, PreloadedFontsAreWhatGetWouldLoad) {
 }
 
 }  // namespace
+
+// ---- the menu screens' small scripts ------------------------------------------------------------------
+
+TEST(MenuWidgets, ASlidersValueReadsWithGroupedThousandsTwoDecimalsAndItsUnit) {
+    struct Case {
+        float value;
+        const char* unit;
+        const char* expect;
+    };
+    for (const Case& c : {Case{0.0f, "m", "0.00 m"}, Case{999.994f, "m", "999.99 m"},
+                          Case{1000.0f, "m", "1,000.00 m"}, Case{1234567.0f, "coins", "1,234,567.00 coins"},
+                          Case{-1234.5f, "s", "-1,234.50 s"}, Case{0.5f, "", "0.50 "}})
+        EXPECT_EQ(SliderWithValue::Format(c.value, c.unit), c.expect) << c.value;
+}
+
+TEST_F(UiTest, ASliderWithValueShowsItWhileEnabledAndLeavesTheSlidersOtherHandlers) {
+    GameObject* bar = Element("Slider", nullptr, {0, 0}, {100, 100}, {300, 40});
+    bar->AddComponent<Image>();
+    auto* slider = bar->AddComponent<Slider>();
+    slider->maxValue = 5000.0f;
+    int others = 0;
+    slider->onValueChanged.AddListener([&](float) { ++others; });
+    GameObject* label = Element("Label", nullptr, {0, 0}, {100, 200}, {300, 40});
+    auto* text = label->AddComponent<Text>();
+    GameObject* holder = world.CreateObject("Show", canvas->transform());
+    holder->SetActive(false);
+    auto* show = holder->AddComponent<SliderWithValue>();
+    show->slider = slider;
+    show->text = text;
+    show->unit = "m";
+    slider->SetValue(1500.0f);
+    holder->SetActive(true);
+    EXPECT_EQ(text->text, "1,500.00 m") << "shown at once";
+    slider->SetValue(2500.25f);
+    EXPECT_EQ(text->text, "2,500.25 m");
+    holder->SetActive(false);
+    const int before = others;
+    slider->SetValue(10.0f);
+    EXPECT_EQ(text->text, "2,500.25 m") << "no longer follows";
+    EXPECT_EQ(others, before + 1) << "the slider's own wiring still runs";
+}
+
+TEST_F(UiTest, AnInitToggleSwitchesOnOnlyWhenTheStoredFlagMatches) {
+    auto prefs = SettingsStore::InMemory();
+    PlayerPrefs::Bind(prefs.get());
+    struct Case {
+        bool stored, has, onValue, expectOn;
+    };
+    for (Case c : {Case{true, true, true, true}, Case{false, true, true, false},
+                   Case{false, true, false, true}, Case{true, false, true, false}}) {
+        prefs->DeleteAll();
+        if (c.has) PlayerPrefs::SetInt("Flag", c.stored ? 1 : 0);
+        GameObject* go = world.CreateObject("Toggle", canvas->transform());
+        auto* t = go->AddComponent<Toggle>();
+        auto* init = go->AddComponent<InitToggle>();
+        init->key = "Flag";
+        init->onValue = c.onValue;
+        init->toggle = t;
+        Frame();
+        EXPECT_EQ(t->isOn(), c.expectOn) << c.stored << c.has << c.onValue;
+        world.DestroyImmediate(go);
+    }
+    PlayerPrefs::Bind(nullptr);
+}
+
+TEST_F(UiTest, AScreenItemHidesAfterItsDelayInRealTimeEvenWhenTheGameIsFrozen) {
+    GameObject* parent = world.CreateObject("Panel", canvas->transform());
+    GameObject* item = world.CreateObject("Item", parent->transform());
+    auto* si = item->AddComponent<ScreenItem>();
+    parent->SetActive(false);
+    si->Show();
+    EXPECT_TRUE(parent->activeSelf()) << "showing an item opens its panel";
+    EXPECT_TRUE(item->activeSelf());
+    Time::SetTimeScale(0.0f);
+    si->Hide(0.4f, false);
+    for (int i = 0; i < 18; ++i)
+        Frame();
+    EXPECT_TRUE(item->activeSelf()) << "0.3 s in";
+    for (int i = 0; i < 9; ++i)
+        Frame();
+    EXPECT_FALSE(item->activeSelf()) << "0.45 s in, at time scale 0";
+    Time::SetTimeScale(1.0f);
+    si->Hide(0.4f, false);  // inactive and not instant: left alone
+    EXPECT_FALSE(item->activeSelf());
+    si->Show();
+    si->Hide(5.0f, true);
+    EXPECT_FALSE(item->activeSelf()) << "an instant hide does not wait";
+}
+
+TEST_F(UiTest, EnableButtonOnShowEnablesItsButtonWithTheScreen) {
+    Button* b = MakeButton("B", {100, 100});
+    b->SetEnabled(false);
+    GameObject* go = world.CreateObject("Show", canvas->transform());
+    go->SetActive(false);
+    go->AddComponent<EnableButtonOnShow>()->button = b;
+    go->SetActive(true);
+    EXPECT_TRUE(b->enabled());
+}
+
+TEST_F(UiTest, AnAnimationStartsAfterItsWaitAndTheShutterFollowsItsSwitch) {
+    GameObject* go = world.CreateObject("Shutter", canvas->transform());
+    auto* anim = go->AddComponent<Animator>();
+    auto ctl = std::make_shared<AnimatorController>();
+    ctl->parameters = {{"COME", AnimParamType::Bool, 0.0f}};
+    ctl->states = {{"Up", nullptr, 1.0f}};
+    anim->controller = ctl;
+    anim->SetEnabled(false);
+    GameObject* starter = world.CreateObject("Starter", canvas->transform());
+    starter->SetActive(false);
+    auto* after = starter->AddComponent<EnableAnimationAfter>();
+    after->whichAnimator = anim;
+    after->when = 0.5f;
+    starter->SetActive(true);
+    for (int i = 0; i < 24; ++i)
+        Frame();
+    EXPECT_FALSE(anim->enabled()) << "0.4 s in";
+    for (int i = 0; i < 12; ++i)
+        Frame();
+    EXPECT_TRUE(anim->enabled()) << "0.6 s in";
+
+    auto* shutter = go->AddComponent<ButtonAnimation>();
+    GameObject* sw = world.CreateObject("Switch", canvas->transform());
+    auto* toggle = sw->AddComponent<Toggle>();
+    Frame();
+    toggle->SetIsOn(true);
+    shutter->ToggleSettings(toggle);
+    EXPECT_TRUE(anim->GetBool("COME"));
+    toggle->SetIsOn(false);
+    shutter->ToggleSettings(toggle);
+    EXPECT_FALSE(anim->GetBool("COME"));
+}

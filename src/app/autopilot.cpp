@@ -128,6 +128,9 @@ void Autopilot::FindButtons() {
     find(crashHome_, gm->restartMenu.get(), "Crash/ButtonHome");
     find(reviveCoins_, gm->restartMenu.get(), "Revive/ButtonGRP/ButtonReviveCoin");
     find(reviveVideo_, gm->restartMenu.get(), "Revive/ButtonRevive");
+    find(declineOffer_, gm->restartMenu.get(), "Revive/ButtonNoThanks");
+    find(retryCoins_, gm->restartMenu.get(), "ReviveRetry/ButtonReviveCoin");
+    find(declineRetry_, gm->restartMenu.get(), "ReviveRetry/ButtonNoThanks");
     if (MenuSystem* ms = gm->menuSystem.get())
         if (HUD* hud = ms->GetHUD()) pause_ = ButtonAt(hud->transform(), "ButtonPause");
 }
@@ -152,8 +155,8 @@ void Autopilot::InMenus(World& w) {
         return;
     }
     if (!ms->IsCurrent(gm->mainMenu.get())) return;
-    // Each run tries the next way of steering. There is no settings screen on show yet, so the pilot
-    // picks it through the handlers that screen's buttons are made for.
+    // Each run tries the next way of steering, through the handlers the settings screen's mode buttons
+    // call, without opening that screen.
     if (PlayerControl* p = PlayerControl::instance) {
         switch (mode_) {
             case 0:
@@ -515,6 +518,12 @@ void Autopilot::AfterCrash(World& w) {
         // Coins when they cover the price, otherwise a video.
         clicked = Click(w, rm->CanReviveWithCoins() ? reviveCoins_.get() : reviveVideo_.get());
     }
+    // After a video that did not play, coins when they cover the price.
+    if (!clicked && rm->window == RestartMenu::Window::Revive && gm->reviveNumber < 2 && r < 0.6f)
+        clicked = Click(w, retryCoins_.get());
+    // No revive: decline the offer, and the crash window comes.
+    if (!clicked && rm->window != RestartMenu::Window::Crash)
+        clicked = Click(w, declineOffer_.get()) || Click(w, declineRetry_.get());
     // Home is hidden after some defeats: then it is play again.
     if (!clicked) clicked = (r >= 0.8f && Click(w, crashHome_.get())) || Click(w, restart_.get());
     // Still on this screen later (nothing to press yet, or a press not taken): look again.

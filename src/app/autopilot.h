@@ -116,7 +116,7 @@ private:
     int clicks_ = 0, pauseHomes_ = 0;
     bool homeFromPause_ = false;
     Ref<Component> play_, bonusContinue_, pause_, resume_, pauseHome_, restart_, crashHome_, reviveCoins_,
-        reviveVideo_;
+        reviveVideo_, declineOffer_, retryCoins_, declineRetry_;
     bool leftDown_ = false, rightDown_ = false;
     int releaseKey_ = -1;
     int swipeFrames_ = 0;

@@ -1,8 +1,12 @@
 #include "content/interface_look.h"
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
+#include "engine/audio/audio_listener.h"
 #include "engine/storage/settings_store.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -10,11 +14,15 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/toggle.h"
+#include "game/audio/sound_manager.h"
 #include "game/core/game_manager.h"
 #include "game/enemies/villain_manager.h"
+#include "game/missions/mission_control.h"
 #include "game/player/player_control.h"
 #include "game/track/level_manager.h"
 #include "game/ui/hud.h"
+#include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
 
 namespace bexo::content {
@@ -64,8 +72,11 @@ Image* Panel(GameObject* go, Color c, float radius, bool shadow = false) {
     return img;
 }
 
-Text* Label(World& w, const char* name, Transform* parent, std::string_view s, float size, Color c,
-            TextAnchor align = TextAnchor::MiddleCenter, FontStyle style = FontStyle::Bold) {
+// Kept out of line: inlined into the long screen builders, GCC 12 takes the caption's copy for an
+// overlapping one (-Wrestrict).
+[[gnu::noinline]] Text* Label(World& w, const char* name, Transform* parent, std::string_view s, float size,
+                              Color c, TextAnchor align = TextAnchor::MiddleCenter,
+                              FontStyle style = FontStyle::Bold) {
     GameObject* go = Node(w, name, parent);
     RectOf(go)->Stretch();
     auto* t = go->AddComponent<Text>();
@@ -172,32 +183,75 @@ public:
     }
 };
 
-/// The game-over screen: the defeat headline, the run's numbers, and the revive buttons while the offer
-/// stands, the coin one only when the coins cover the price.
+/// The game-over screen's headline (the hero's word on the defeat) and the revive window's coin button,
+/// usable only while the coins cover the price.
 class RestartLook : public Component {
 public:
-    Ref<Text> headline, distance, coins, price;
-    Ref<GameObject> reviveRow;
-    Ref<Button> reviveCoins;
+    Ref<Text> headline, retryPrice;
+    Ref<Button> retryCoins;
 
     void LateUpdate() override {
         const RestartMenu* rm = RestartMenu::instance;
-        const bool offer =
-            rm && (rm->window == RestartMenu::Window::Offer || rm->window == RestartMenu::Window::Revive);
-        if (GameObject* row = reviveRow.get(); row && row->activeSelf() != offer) row->SetActive(offer);
-        if (Button* b = reviveCoins.get()) b->interactable = rm && rm->CanReviveWithCoins();
-        if (Text* t = price.get()) t->SetNumber(ReviveCoinCost::Amount(), " coins");
+        if (Button* b = retryCoins.get()) b->interactable = rm && rm->CanReviveWithCoins();
+        if (Text* t = retryPrice.get(); t && shownPrice_ != ReviveCoinCost::Amount())
+            t->SetNumber(shownPrice_ = ReviveCoinCost::Amount(), " coins");
         if (Text* t = headline.get()) {
             const PlayerControl* p = PlayerControl::instance;
             const std::string_view msg =
                 p && !p->defeatMessage.empty() ? std::string_view(p->defeatMessage) : "CRASH!";
             if (t->text != msg) t->SetText(msg);
         }
-        if (Text* t = distance.get())
-            if (const LevelManager* lm = LevelManager::instance)
-                t->SetNumber(static_cast<long long>(std::ceil(lm->totalDistance)), " m");
-        if (Text* t = coins.get())
-            if (const GameManager* gm = Game()) t->SetNumber(gm->creditsThisRace);
+    }
+
+private:
+    int shownPrice_ = -1;
+};
+
+/// The missions screen: the current mission and how many of the list are met, read each time it shows.
+class MissionsLook : public Component {
+public:
+    Ref<Text> current, count;
+
+    void OnEnable() override {
+        const MissionControl* mc = MissionControl::instance;
+        const Mission* m = mc ? mc->CurrentMission() : nullptr;
+        if (Text* t = current.get()) t->SetText(m ? std::string_view(m->description) : "No mission today");
+        if (Text* t = count.get()) {
+            int met = 0;
+            const int all = mc ? static_cast<int>(mc->missionData.missions.size()) : 0;
+            for (int i = 0; i < all; ++i)
+                if (mc->IsCompleted(i)) ++met;
+            char line[64];
+            std::snprintf(line, sizeof line, "%d of %d missions met", met, all);
+            t->SetText(line);
+        }
+    }
+};
+
+/// A switch's ON and OFF words, the one that holds shown.
+class SwitchLook : public Component {
+public:
+    Ref<Toggle> toggle;
+    Ref<Text> on, off;
+
+    void LateUpdate() override {
+        const Toggle* t = toggle.get();
+        const bool isOn = t && t->isOn();
+        if (Text* x = on.get(); x && x->enabled() != isOn) x->SetEnabled(isOn);
+        if (Text* x = off.get(); x && x->enabled() == isOn) x->SetEnabled(!isOn);
+    }
+};
+
+/// The settings screen's input-mode buttons: the one in use is lit.
+class InputModeLook : public Component {
+public:
+    std::array<Ref<Image>, 4> fills;
+    std::array<MobileInputMode, 4> modes{};
+
+    void LateUpdate() override {
+        const PlayerControl* p = PlayerControl::instance;
+        for (size_t i = 0; i < fills.size(); ++i)
+            if (Image* img = fills[i].get()) img->color = p && p->inputMode == modes[i] ? kAmber : kLight;
     }
 };
 
@@ -214,13 +268,45 @@ void BuildHome(World& w, GameObject* screen) {
     Place(tag->gameObject(), {0.5f, 1.0f}, {0, -238}, {1100, 50});
     tag->shadowColor = kTitleShadow;
 
-    // Above the hero, who stands in the lower middle of the menu's view.
+    // Under the mission card on the left, clear of the hero, who fills the lower middle of the menu's view.
     Button* play =
-        MakeButton(w, "ButtonPlay", s, "PLAY", {0.5f, 0.0f}, {0, 318}, {340, 108}, {kAmber, kInk, 58});
+        MakeButton(w, "ButtonPlay", s, "PLAY", {0.0f, 0.0f}, {28, 184}, {300, 104}, {kAmber, kInk, 58});
     play->selectFirst = true;
     play->onClick.AddListener([] {
         if (IntroVillains::instance) IntroVillains::instance->VillainCome();
     });
+
+    // The other ways out of the home screen, in a column on the right; the mission card has the left.
+    struct Entry {
+        const char* name;
+        const char* caption;
+        void (*press)();
+    };
+    static constexpr Entry kEntries[] = {
+        {"ButtonStore", "STORE",
+         [] {
+             if (GameManager* gm = Game()) gm->OnShowStorePressed();
+         }},
+        {"ButtonMissions", "MISSIONS",
+         [] {
+             if (MenuSystem* ms = MenuSystem::instance) ms->ShowScreen(ms->GetScreen("MissionsMenu"), 0.3f);
+         }},
+        {"ButtonSettings", "SETTINGS",
+         [] {
+             if (MenuSystem* ms = MenuSystem::instance) ms->ShowScreen(ms->GetScreen("SettingsMenu"), 0.3f);
+         }},
+        {"ButtonQuit", "QUIT",
+         [] {
+             if (World* world = World::current()) world->quitRequested = true;
+         }},
+    };
+    float y = 50;
+    for (const Entry& e : kEntries) {
+        Button* b =
+            MakeButton(w, e.name, s, e.caption, {1.0f, 0.5f}, {-28, y}, {240, 66}, {kLight, kInk, 28});
+        b->onClick.AddListener(e.press);
+        y -= 80;
+    }
 
     // The record and the balance, in the top corners.
     GameObject* bestPill = Node(w, "Best", s);
@@ -307,8 +393,124 @@ void BuildPause(World& w, GameObject* screen) {
     });
 }
 
+/// A Back button at the foot of a card: the screen before this one comes back.
+Button* BackButton(World& w, Transform* card) {
+    Button* back =
+        MakeButton(w, "ButtonBack", card, "BACK", {0.5f, 0.0f}, {0, 36}, {280, 84}, {kAmber, kInk, 36});
+    back->onClick.AddListener([] {
+        if (MenuSystem* ms = MenuSystem::instance) ms->GoBack(0.3f);
+    });
+    return back;
+}
+
+Text* CardTitle(World& w, Transform* card, std::string_view title, float width) {
+    Text* t = Label(w, "Title", card, title, 60, Color::white());
+    Place(t->gameObject(), {0.5f, 1.0f}, {0, -30}, {width, 86});
+    return t;
+}
+
+void BuildStore(World& w, GameObject* screen) {
+    Transform* card = Card(w, screen, {640, 420});
+    CardTitle(w, card, "Store", 580);
+    Text* note = Label(w, "Note", card, "Nothing on the shelves yet. Your coins buy revives for now.", 26,
+                       Color::Hex(0xffffff, 0.85f), TextAnchor::MiddleCenter, FontStyle::Regular);
+    Place(note->gameObject(), {0.5f, 0.5f}, {0, 10}, {540, 110});
+    note->wrap = true;
+    BackButton(w, card)->selectFirst = true;
+}
+
+void BuildMissionsScreen(World& w, GameObject* screen) {
+    Transform* card = Card(w, screen, {700, 460});
+    CardTitle(w, card, "Missions", 640);
+    Text* caption = Label(w, "Caption", card, "THIS RUN'S MISSION", 22, Color::Hex(0xffd35c));
+    Place(caption->gameObject(), {0.5f, 1.0f}, {0, -128}, {620, 32});
+    Text* current =
+        Label(w, "Current", card, "", 32, Color::white(), TextAnchor::MiddleCenter, FontStyle::Regular);
+    Place(current->gameObject(), {0.5f, 1.0f}, {0, -166}, {620, 96});
+    current->wrap = true;
+    Text* count = Label(w, "Count", card, "", 28, kTeal);
+    Place(count->gameObject(), {0.5f, 1.0f}, {0, -274}, {620, 44});
+    auto* look = screen->AddComponent<MissionsLook>();
+    look->current = current;
+    look->count = count;
+    BackButton(w, card)->selectFirst = true;
+}
+
+void BuildSettings(World& w, GameObject* screen) {
+    Transform* card = Card(w, screen, {760, 520});
+    CardTitle(w, card, "Settings", 700);
+
+    // Sound: a switch whose tick shows while it is on.
+    Text* soundCaption = Label(w, "SoundCaption", card, "SOUND", 30, Color::white(), TextAnchor::MiddleLeft);
+    Place(soundCaption->gameObject(), {0.0f, 1.0f}, {60, -132}, {300, 70});
+    GameObject* sw = Node(w, "ToggleSound", card);
+    Place(sw, {1.0f, 1.0f}, {-60, -132}, {200, 70});
+    Panel(sw, kLight, 35, true);
+    auto* toggle = sw->AddComponent<Toggle>();
+    GameObject* tick = Node(w, "On", sw->transform());
+    RectOf(tick)->Stretch(6, 6, 6, 6);
+    Image* onFill = Panel(tick, kTeal, 29);
+    onFill->raycastTarget = false;
+    Text* onText = Label(w, "Text", tick->transform(), "ON", 30, kInk);
+    onText->raycastTarget = false;
+    Text* offText = Label(w, "Off", sw->transform(), "OFF", 30, Color::Hex(0x1b2340, 0.6f));
+    offText->raycastTarget = false;
+    offText->transform()->SetAsFirstSibling();
+    toggle->graphic = onFill;
+    toggle->selectFirst = true;
+    toggle->onValueChanged.AddListener([](bool value) {
+        PlayerPrefs::SetInt("Sound", value ? 1 : 0);
+        AudioListener::pause = !value;
+    });
+    sw->AddComponent<InitSoundToggle>()->toggle = toggle;
+    auto* words = sw->AddComponent<SwitchLook>();
+    words->toggle = toggle;
+    words->on = onText;
+    words->off = offText;
+
+    // How the hero is steered.
+    Text* modeCaption =
+        Label(w, "ControlsCaption", card, "CONTROLS", 30, Color::white(), TextAnchor::MiddleLeft);
+    Place(modeCaption->gameObject(), {0.0f, 1.0f}, {60, -222}, {300, 56});
+    struct Mode {
+        const char* name;
+        const char* caption;
+        MobileInputMode mode;
+        void (*press)();
+    };
+    static constexpr Mode kModes[] = {
+        {"ButtonTilt", "TILT", MobileInputMode::Accelerometer,
+         [] {
+             if (PlayerControl* p = PlayerControl::instance) p->BtnTiltInput();
+         }},
+        {"ButtonSwipe", "SWIPE", MobileInputMode::Touch,
+         [] {
+             if (PlayerControl* p = PlayerControl::instance) p->BtnTapInput();
+         }},
+        {"ButtonButtons", "BUTTONS", MobileInputMode::Drive,
+         [] {
+             if (PlayerControl* p = PlayerControl::instance) p->BtnDriveInput();
+         }},
+        {"ButtonKeys", "KEYS", MobileInputMode::Press,
+         [] {
+             if (PlayerControl* p = PlayerControl::instance) p->BtnPressInput();
+         }},
+    };
+    auto* modes = screen->AddComponent<InputModeLook>();
+    float x = 60;
+    for (size_t i = 0; i < 4; ++i) {
+        Button* b = MakeButton(w, kModes[i].name, card, kModes[i].caption, {0.0f, 1.0f}, {x, -290}, {150, 70},
+                               {kLight, kInk, 26});
+        b->onClick.AddListener(kModes[i].press);
+        modes->fills[i] = b->GetComponent<Image>();
+        modes->modes[i] = kModes[i].mode;
+        x += 162;
+    }
+    BackButton(w, card);
+}
+
 void BuildRestart(World& w, GameObject* screen) {
-    const Vector2 card{700, 520};
+    const Vector2 card{720, 540};
     Card(w, screen, card);
     auto* look = screen->AddComponent<RestartLook>();
     // The windows lie over the card, at the paths the game and the hero know them by.
@@ -317,67 +519,126 @@ void BuildRestart(World& w, GameObject* screen) {
         Place(g, {0.5f, 0.5f}, {0, 0}, size);
         return g->transform();
     };
-    Transform* crash = window("Crash", screen->transform(), card);
+    auto stat = [&](const char* name, Transform* parent, float y) {
+        Transform* row = window(name, parent, {600, 66});
+        Place(row->gameObject(), {0.5f, 1.0f}, {0, y}, {600, 66});
+        Panel(row->gameObject(), kPill, 33)->raycastTarget = false;
+        return row;
+    };
+    auto valueText = [&](const char* name, Transform* row) {
+        Text* t = Label(w, name, row, "0", 40, Color::white(), TextAnchor::MiddleRight);
+        RectOf(t->gameObject())->Stretch(0, 0, 30, 0);
+        return t;
+    };
+    auto caption = [&](Transform* row, const char* text) {
+        Text* c = Label(w, "Caption", row, text, 22, Color::Hex(0xffd35c), TextAnchor::MiddleLeft);
+        RectOf(c->gameObject())->Stretch(30, 0, 0, 0);
+    };
 
-    Text* headline = Label(w, "Headline", crash, "CRASH!", 76, kAmber);
-    Place(headline->gameObject(), {0.5f, 1.0f}, {0, -30}, {640, 100});
+    // ---- the crash window: the run summed up ----
+    Transform* crash = window("Crash", screen->transform(), card);
+    Text* headline = Label(w, "Headline", crash, "CRASH!", 72, kAmber);
+    Place(headline->gameObject(), {0.5f, 1.0f}, {0, -24}, {660, 96});
     headline->shadowColor = kShadow;
     look->headline = headline;
 
-    // The run in two numbers: its distance, and the coins it picked up.
-    Transform* normal = window("NormalScreen", crash, {600, 70});
-    Place(normal->gameObject(), {0.5f, 1.0f}, {0, -142}, {600, 70});
-    Text* caption = Label(w, "Caption", normal, "RUN", 22, Color::Hex(0xffd35c), TextAnchor::MiddleLeft);
-    RectOf(caption->gameObject())->Stretch(0, 0, 530, 0);
-    Text* dist = Label(w, "DistanceMeters", normal, "0 m", 40, Color::white(), TextAnchor::MiddleLeft);
-    RectOf(dist->gameObject())->Stretch(70, 0, 300, 0);
-    Transform* score = window("ImageCurrentScoreBG", crash, {600, 70});
-    Place(score->gameObject(), {0.5f, 1.0f}, {0, -142}, {600, 70});
-    CoinIcon(w, score, {0, 0.5f}, {318, 0}, 40);
-    Text* coins = Label(w, "TextCoinCollected", score, "0", 40, Color::white(), TextAnchor::MiddleLeft);
-    RectOf(coins->gameObject())->Stretch(370, 0, 0, 0);
-    look->distance = dist;
-    look->coins = coins;
+    Transform* normal = stat("NormalScreen", crash, -124);
+    normal->gameObject()->AddComponent<CanvasGroup>();
+    caption(normal, "DISTANCE");
+    valueText("DistanceMeters", normal);
+    Transform* record = window("NewRecordScreen", crash, {600, 66});
+    record->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.0f;
+    Transform* run = stat("ImageCurrentScoreBG", crash, -198);
+    caption(run, "COINS THIS RUN");
+    valueText("TextCoinCollected", run);
+    Transform* bank = stat("ImageRCBG", crash, -272);
+    caption(bank, "YOUR COINS");
+    CoinIcon(w, bank, {1, 0.5f}, {-24, 0}, 38);
+    Text* balance = valueText("CreditScore", bank);
+    RectOf(balance->gameObject())->Stretch(0, 0, 76, 0);
 
-    // Play again or go home; the hero hides the home button after a defeat by shots.
+    // A met mission, celebrated between the numbers and the buttons.
+    GameObject* met = Node(w, "MissionMet", crash);
+    Place(met, {0.5f, 1.0f}, {0, -350}, {600, 58});
+    Panel(met, kTeal, 29)->raycastTarget = false;
+    Text* metCaption =
+        Label(w, "Caption", met->transform(), "MISSION COMPLETE!", 22, kInk, TextAnchor::MiddleLeft);
+    RectOf(metCaption->gameObject())->Stretch(26, 0, 0, 0);
+    Text* metText =
+        Label(w, "Text", met->transform(), "", 22, kInk, TextAnchor::MiddleRight, FontStyle::Regular);
+    RectOf(metText->gameObject())->Stretch(260, 0, 26, 0);
+    met->SetActive(false);
+
+    // Play again or go home; the hero hides the home button after a defeat by shots. Restart is held back
+    // for a moment, so a tap meant for the road does not start the next run.
     Button* restart =
-        MakeButton(w, "ButtonRestart", crash, "RESTART", {0, 0}, {40, 38}, {300, 92}, {kAmber, kInk, 38});
+        MakeButton(w, "ButtonRestart", crash, "RESTART", {0, 0}, {50, 36}, {290, 88}, {kAmber, kInk, 38});
     restart->selectFirst = true;
     restart->onClick.AddListener([] {
         if (RestartMenu* rm = RestartMenu::instance) rm->RestartPressed();
     });
-    Button* home = MakeButton(w, "ButtonHome", crash, "HOME", {1, 0}, {-40, 38}, {300, 92});
+    crash->gameObject()->AddComponent<ForcedAdToRestart>()->forcedAdButton = restart;
+    Button* home = MakeButton(w, "ButtonHome", crash, "HOME", {1, 0}, {-50, 36}, {290, 88});
     home->onClick.AddListener([] {
         if (RestartMenu* rm = RestartMenu::instance) rm->HomePressed();
     });
+    crash->gameObject()->AddComponent<DisplayCount>();  // no friends to free on the road yet: heads unset
 
-    // The revive offer, while it stands: for coins, or for watching a video.
-    Transform* revive = window("Revive", screen->transform(), card);
-    Transform* group = window("ButtonGRP", revive, card);
+    auto decline = [&](Transform* parent) {
+        Button* no = MakeButton(w, "ButtonNoThanks", parent, "NO THANKS", {0.5f, 0.0f}, {0, 36}, {300, 80},
+                                {kLight, kInk, 30});
+        no->onClick.AddListener([] {
+            if (RestartMenu* rm = RestartMenu::instance) rm->ButtonCloseReviveWindow();
+        });
+        return no;
+    };
+    auto reviveButton = [&](const char* name, Transform* parent, Vector2 anchor, Vector2 pos,
+                            const char* small) {
+        Button* b = MakeButton(w, name, parent, "", anchor, pos, {290, 104}, {kTeal, kInk, 30});
+        Text* big = Label(w, "Text", b->transform(), "REVIVE", 34, kInk);
+        RectOf(big->gameObject())->Stretch(0, 44, 0, 8);
+        Text* line =
+            Label(w, "Price", b->transform(), small, 22, kInk, TextAnchor::MiddleCenter, FontStyle::Regular);
+        RectOf(line->gameObject())->Stretch(0, 12, 0, 56);
+        return std::pair{b, line};
+    };
+
+    // ---- the revive offer: for coins, or for watching a video ----
+    Transform* offer = window("Revive", screen->transform(), card);
+    Text* offerTitle = Label(w, "Title", offer, "Keep going?", 64, Color::white());
+    Place(offerTitle->gameObject(), {0.5f, 1.0f}, {0, -40}, {660, 90});
+    Text* offerNote = Label(w, "Note", offer, "Pick up where you crashed, coins and distance kept.", 26,
+                            Color::Hex(0xffffff, 0.85f), TextAnchor::MiddleCenter, FontStyle::Regular);
+    Place(offerNote->gameObject(), {0.5f, 1.0f}, {0, -136}, {640, 44});
+    Transform* group = window("ButtonGRP", offer, card);
     RectOf(group->gameObject())->Stretch();
-    Button* byCoins =
-        MakeButton(w, "ButtonReviveCoin", group, "", {0, 0}, {40, 182}, {300, 96}, {kTeal, kInk, 30});
-    Text* t1 = Label(w, "Text", byCoins->transform(), "REVIVE", 32, kInk);
-    RectOf(t1->gameObject())->Stretch(0, 40, 0, 8);
-    Text* cost = Label(w, "Price", byCoins->transform(), "500 coins", 22, kInk, TextAnchor::MiddleCenter,
-                       FontStyle::Regular);
-    RectOf(cost->gameObject())->Stretch(0, 10, 0, 52);
+    auto [byCoins, cost] = reviveButton("ButtonReviveCoin", group, {0, 0}, {50, 168}, "500 coins");
     byCoins->onClick.AddListener([] {
         if (RestartMenu* rm = RestartMenu::instance) rm->ReviveCoinsPressed();
     });
-    Button* byVideo =
-        MakeButton(w, "ButtonRevive", revive, "", {1, 0}, {-40, 182}, {300, 96}, {kTeal, kInk, 30});
-    Text* t2 = Label(w, "Text", byVideo->transform(), "REVIVE", 32, kInk);
-    RectOf(t2->gameObject())->Stretch(0, 40, 0, 8);
-    Text* watch = Label(w, "Watch", byVideo->transform(), "watch a video", 22, kInk, TextAnchor::MiddleCenter,
-                        FontStyle::Regular);
-    RectOf(watch->gameObject())->Stretch(0, 10, 0, 52);
+    byCoins->gameObject()->AddComponent<ReviveCoinCost>()->valueText = cost;
+    auto [byVideo, watch] = reviveButton("ButtonRevive", offer, {1, 0}, {-50, 168}, "watch a video");
+    (void)watch;
+    byVideo->selectFirst = true;
     byVideo->onClick.AddListener([] {
         if (RestartMenu* rm = RestartMenu::instance) rm->ReviveVideoPressed();
     });
-    look->reviveRow = revive->gameObject();
-    look->reviveCoins = byCoins;
-    look->price = cost;
+    decline(offer);
+
+    // ---- the revive window, after a video that did not play: coins or decline ----
+    Transform* retry = window("ReviveRetry", screen->transform(), card);
+    Text* retryTitle = Label(w, "Title", retry, "No video this time", 56, Color::white());
+    Place(retryTitle->gameObject(), {0.5f, 1.0f}, {0, -40}, {660, 90});
+    auto [retryCoins, retryPrice] = reviveButton("ButtonReviveCoin", retry, {0.5f, 0}, {0, 168}, "500 coins");
+    retryCoins->selectFirst = true;
+    retryCoins->onClick.AddListener([] {
+        if (RestartMenu* rm = RestartMenu::instance) rm->ReviveCoinsPressed();
+    });
+    look->retryCoins = retryCoins;
+    look->retryPrice = retryPrice;
+    decline(retry);
+    offer->gameObject()->SetActive(false);
+    retry->gameObject()->SetActive(false);
 }
 
 void BuildHud(World& w, Transform* canvas) {
@@ -445,8 +706,10 @@ void BuildInterfaceLook(World& w, Transform* canvas) {
     if (GameObject* s = ScreenRoot(canvas, "DailyBonusGRP")) BuildDailyBonus(w, s);
     if (GameObject* s = ScreenRoot(canvas, "PauseMenu")) BuildPause(w, s);
     if (GameObject* s = ScreenRoot(canvas, "RestartMenu")) BuildRestart(w, s);
-    for (const char* name : {"StoreMenu", "DaySelectionMenu"})
-        ScreenRoot(canvas, name);
+    if (GameObject* s = ScreenRoot(canvas, "StoreMenu")) BuildStore(w, s);
+    if (GameObject* s = ScreenRoot(canvas, "MissionsMenu")) BuildMissionsScreen(w, s);
+    if (GameObject* s = ScreenRoot(canvas, "SettingsMenu")) BuildSettings(w, s);
+    ScreenRoot(canvas, "DaySelectionMenu");
 }
 
 }  // namespace bexo::content

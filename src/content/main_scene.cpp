@@ -117,12 +117,12 @@ Interface BuildInterface(World& w) {
     restart->AddComponent<CanvasGroup>();
     restart->SetActive(false);
     restart->AddComponent<RestartMenu>();
-    GameObject* reviveButton = Make(w, "ReviveCoins", restart->transform());
-    reviveButton->AddComponent<ReviveCoinCost>();
     MenuScreen* store = Screen(w, "StoreMenu", c);
     Make(w, "ShopItems", store->transform())->SetActive(false);
     Screen(w, "DailyBonusGRP", c);
     Screen(w, "DaySelectionMenu", c);
+    Screen(w, "MissionsMenu", c);
+    Screen(w, "SettingsMenu", c);
 
     GameObject* hud = Make(w, "HUD", c);
     hud->AddComponent<HUD>();

@@ -114,6 +114,7 @@ int RunWindow(const Options& options, FrameSource& source) {
         double dt = firstFrame ? 1.0 / kFps : Seconds(previous, now);
         previous = now;
         source.Frame(dt);
+        if (source.world().quitRequested) return kWindowClosed;  // the home screen's Quit
         renderer->Render(source.world(), pixelW, pixelH);
         if (ui) ui->Render(source.world(), pixelW, pixelH);
         if (showFps) {

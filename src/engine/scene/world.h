@@ -95,6 +95,8 @@ public:
     InvokeScheduler invokes;
     RoutineScheduler routines;
     InputState input;
+    /// Set by the game when the player asks to leave it; the window loop ends when it sees it.
+    bool quitRequested = false;
     Rng rng;
     PhysicsWorld& physics() { return *physics_; }
     /// What this world's renderers, cameras, lights and effects have registered, and its global shader

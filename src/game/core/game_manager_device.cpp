@@ -29,11 +29,12 @@ void GameManager::BackKey() {
     if (!ms) return;
     if (ms->IsCurrent(restartMenu.get())) {
         if (RestartMenu* rm = RestartMenu::instance) rm->HomePressed();
-    } else if (ms->IsCurrent(storeMenu.get())) {
-        ms->HideScreen(storeMenu.get(), 0.5f, MenuScreen::TransitionDirection::Back);
-        if (!ms->CurrentScreen()) ms->ShowScreen(mainMenu.get(), 0.5f);
     } else if (ms->IsCurrent(dailyBonusMenu.get())) {
         OnEnterStateMenus();
+    } else if (ms->CurrentScreen() && !ms->IsCurrent(mainMenu.get())) {
+        // The store, the missions and the settings: back to the screen they were opened from.
+        ms->GoBack(0.5f);
+        if (!ms->CurrentScreen()) ms->ShowScreen(mainMenu.get(), 0.5f);
     }
 }
 

@@ -100,6 +100,7 @@ void MissionControl::GetMissionData() {
 
 void MissionControl::SetNewMission() {
     isDead = false;
+    metThisRun = -1;
     // The start chain runs again after a revive; a fresh run starts with isRevived clear.
     didRevive = GameManager::instance && GameManager::instance->isRevived;
     GetMissionData();
@@ -118,7 +119,10 @@ void MissionControl::SetNewMission() {
 void MissionControl::CheckMissionStatus() {
     if (isDead) return;
     isDead = true;
-    if (const Mission* m = CurrentMission(); m && IsMissionMet(*m)) SetCompleteMission();
+    if (const Mission* m = CurrentMission(); m && IsMissionMet(*m)) {
+        metThisRun = selectedMissionIndex;
+        SetCompleteMission();
+    }
 }
 
 void MissionControl::SetCompleteMission() {

@@ -31,6 +31,8 @@ public:
     bool didRevive = false;
     /// From the end of a run to the start of the next (a revive starts it again).
     bool isDead = false;
+    /// The index of the mission the last run met when it ended, or -1; cleared when play starts.
+    int metThisRun = -1;
 
     /// Where the missions file lives: set by the session from its data folder before the scene is built.
     static void SetDataFolder(const std::filesystem::path& folder);

@@ -1,15 +1,104 @@
 #include "game/ui/menu_system.h"
 
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+
 namespace bexo {
 
-void MenuScreen::Awake() {}
+using SimpleTween::SimpleTweener;
 
-void MenuScreen::Show(float, TransitionDirection) {
+// ---- MenuScreen ---------------------------------------------------------------------------------------
+
+void MenuScreen::Awake() {
+    canvasGroup = GetComponent<CanvasGroup>();
+    rectXfm = GetComponent<RectTransform>();
+    SetAlpha(0.0f);
+}
+
+void MenuScreen::OnDestroy() {
+    StopTweens();
+}
+
+float MenuScreen::Alpha() const {
+    const CanvasGroup* g = canvasGroup.get();
+    return g ? g->alpha : 1.0f;
+}
+
+void MenuScreen::SetAlpha(float a) {
+    if (CanvasGroup* g = canvasGroup.get()) g->alpha = a;
+}
+
+void MenuScreen::StopTweens() {
+    SimpleTweener::RemoveTween(alphaTween);
+    SimpleTweener::RemoveTween(posTween);
+    alphaTween = nullptr;
+    posTween = nullptr;
+}
+
+void MenuScreen::Show(float fade, TransitionDirection, Callback callback) {
     gameObject()->SetActive(true);
+    StopTweens();
+    if (fade <= 0.0f) {
+        SetAlpha(1.0f);
+        if (RectTransform* rt = rectXfm.get()) rt->anchoredPosition = {0.0f, 0.0f};
+        if (callback) callback();
+        return;
+    }
+    Ref<CanvasGroup> group = canvasGroup;
+    alphaTween = SimpleTweener::AddTween([this] { return Alpha(); },
+                                         [group](float a) {
+                                             if (CanvasGroup* g = group.get()) g->alpha = a;
+                                         },
+                                         1.0f, fade)
+                     .OnCompleted(std::move(callback))
+                     .UseRealTime(true);
+    Ref<RectTransform> rect = rectXfm;
+    if (rect) {
+        rect->anchoredPosition = kSlideOffset;
+        posTween = SimpleTweener::AddTween([rect] { return rect ? rect->anchoredPosition : Vector2{}; },
+                                           [rect](Vector2 p) {
+                                               if (RectTransform* rt = rect.get()) rt->anchoredPosition = p;
+                                           },
+                                           Vector2{0.0f, 0.0f}, fade)
+                       .UseRealTime(true);
+    }
 }
-void MenuScreen::Hide(float, TransitionDirection) {
-    gameObject()->SetActive(false);
+
+void MenuScreen::Hide(float fade, TransitionDirection, Callback callback) {
+    StopTweens();
+    if (fade <= 0.0f) {
+        SetAlpha(0.0f);
+        gameObject()->SetActive(false);
+        if (callback) callback();
+        return;
+    }
+    Ref<CanvasGroup> group = canvasGroup;
+    Ref<GameObject> self = gameObject();
+    alphaTween = SimpleTweener::AddTween([this] { return Alpha(); },
+                                         [group](float a) {
+                                             if (CanvasGroup* g = group.get()) g->alpha = a;
+                                         },
+                                         0.0f, fade)
+                     .OnCompleted([self, cb = std::move(callback)] {
+                         if (GameObject* go = self.get()) go->SetActive(false);
+                         if (cb) cb();
+                     })
+                     .UseRealTime(true);
+    Ref<RectTransform> rect = rectXfm;
+    if (rect)
+        posTween = SimpleTweener::AddTween([rect] { return rect ? rect->anchoredPosition : Vector2{}; },
+                                           [rect](Vector2 p) {
+                                               if (RectTransform* rt = rect.get()) rt->anchoredPosition = p;
+                                           },
+                                           kSlideOffset, fade)
+                       .UseRealTime(true);
 }
+
+// ---- MenuSystem ---------------------------------------------------------------------------------------
 
 void MenuSystem::Awake() {
     Claim(this);
@@ -21,6 +110,11 @@ void MenuSystem::Awake() {
     history_.reserve(16);
 }
 
+void MenuSystem::Start() {
+    for (auto& [name, ref] : screens_)
+        if (MenuScreen* s = ref.get(); s && !IsCurrent(s)) s->gameObject()->SetActive(false);
+}
+
 void MenuSystem::OnDestroy() {
     Release(this);
 }
@@ -30,29 +124,112 @@ MenuScreen* MenuSystem::Find(std::string_view name) const {
     return it == screens_.end() ? nullptr : it->second.get();
 }
 
-void MenuSystem::ShowScreen(MenuScreen* screen, float fade) {
-    if (!screen) return;
-    if (MenuScreen* cur = CurrentScreen(); cur && cur != screen)
-        cur->Hide(fade, MenuScreen::TransitionDirection::Forward);
-    if (!IsCurrent(screen)) history_.emplace_back(screen);
-    screen->Show(fade, MenuScreen::TransitionDirection::Forward);
+MenuScreen* MenuSystem::GetScreen(std::string_view name) const {
+    MenuScreen* s = Find(name);
+    if (!s) Debug::LogWarning("no menu screen is called \"" + std::string(name) + "\"");
+    return s;
+}
+
+void MenuSystem::ShowScreen(MenuScreen* screen, float fade, Callback callback) {
+    if (!screen) {
+        Debug::LogWarning("Attempting to show null Menu Screen");
+        return;
+    }
+    MenuScreen* previous = CurrentScreen();
+    history_.emplace_back(screen);
+    if (!previous) {
+        screen->Show(fade, MenuScreen::TransitionDirection::Forward, std::move(callback));
+        return;
+    }
+    previous->Hide(fade, MenuScreen::TransitionDirection::Forward,
+                   [next = Ref<MenuScreen>(screen), fade, cb = std::move(callback)]() mutable {
+                       if (MenuScreen* s = next.get())
+                           s->Show(fade, MenuScreen::TransitionDirection::Forward, std::move(cb));
+                   });
+}
+
+void MenuSystem::GoBack(float fade, Callback callback) {
+    if (history_.empty()) return;
+    Ref<MenuScreen> top = history_.back();
+    history_.pop_back();
+    Ref<MenuScreen> previous = history_.empty() ? Ref<MenuScreen>() : history_.back();
+    if (!top) {
+        if (MenuScreen* p = previous.get())
+            p->Show(fade, MenuScreen::TransitionDirection::Back, std::move(callback));
+        return;
+    }
+    if (!previous) {
+        top->Hide(fade, MenuScreen::TransitionDirection::Back, std::move(callback));
+        return;
+    }
+    top->Hide(fade, MenuScreen::TransitionDirection::Back,
+              [previous, fade, cb = std::move(callback)]() mutable {
+                  if (MenuScreen* p = previous.get())
+                      p->Show(fade, MenuScreen::TransitionDirection::Back, std::move(cb));
+              });
+}
+
+void MenuSystem::ExitAll(float fade, Callback callback) {
+    if (history_.empty()) return;
+    Ref<MenuScreen> top = history_.back();
+    history_.clear();
+    if (MenuScreen* t = top.get()) t->Hide(fade, MenuScreen::TransitionDirection::Back, std::move(callback));
 }
 
 void MenuSystem::HideScreen(MenuScreen* screen, float fade, MenuScreen::TransitionDirection direction) {
     if (!screen) return;
-    screen->Hide(fade, direction);
     if (IsCurrent(screen)) {
+        if (direction == MenuScreen::TransitionDirection::Back) {
+            GoBack(fade);
+            return;
+        }
         history_.pop_back();
-        if (direction == MenuScreen::TransitionDirection::Back)
-            if (MenuScreen* prev = CurrentScreen()) prev->Show(fade, direction);
     }
+    screen->Hide(fade, direction);
 }
 
-void MenuSystem::ExitAll(float fade) {
-    if (MenuScreen* cur = CurrentScreen()) cur->Hide(fade, MenuScreen::TransitionDirection::Back);
-    for (auto& s : screens_)
-        if (MenuScreen* m = s.second.get()) m->gameObject()->SetActive(false);
-    history_.clear();
+// ---- ScreenItem ---------------------------------------------------------------------------------------
+
+void ScreenItem::OnEnable() {
+    if (firstSelectedButton) StartCoroutine(SelectFirst());
+}
+
+void ScreenItem::Show() {
+    if (Transform* parent = transform()->parent()) parent->gameObject()->SetActive(true);
+    gameObject()->SetActive(true);
+    if (anim) StartCoroutine(Come());
+}
+
+void ScreenItem::Hide() {
+    gameObject()->SetActive(false);
+}
+
+void ScreenItem::Hide(float after, bool instantHide) {
+    if (instantHide) {
+        gameObject()->SetActive(false);
+        return;
+    }
+    if (gameObject()->activeInHierarchy()) StartCoroutine(HideAfter(after));
+}
+
+Routine ScreenItem::Come() {
+    while (anim && !anim->isActiveAndEnabled())
+        co_await NextFrame();
+    if (Animator* a = anim.get()) a->SetBool("COME", true);
+}
+
+Routine ScreenItem::HideAfter(float after) {
+    if (Animator* a = anim.get()) a->SetBool("COME", false);
+    co_await WaitForSecondsRealtime(after);
+    gameObject()->SetActive(false);
+}
+
+Routine ScreenItem::SelectFirst() {
+    co_await WaitForSecondsRealtime(0.5f);
+    co_await WaitForEndOfFrame();
+    Selectable* s = firstSelectedButton.get();
+    if (!s) co_return;
+    if (EventSystem* es = EventSystem::Of(*World::current())) es->SetSelected(s);
 }
 
 }  // namespace bexo
