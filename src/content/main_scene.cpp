@@ -335,6 +335,7 @@ void BuildMainScene(World& w) {
     Make(w, "VillainManager")->AddComponent<VillainManager>();
     Make(w, "IntroVillains")->AddComponent<IntroVillains>();
     auto* boosts = Make(w, "BoostControl")->AddComponent<BoostControl>();
+    BuildBoostPanel(w, ui.menus->transform()->parent(), boosts);
     Make(w, "PowerupManager")->AddComponent<PowerupManager>();
     Make(w, "AdsManager")->AddComponent<AdsManager>();
     BuildMissions(w, ui.menus->transform()->parent());

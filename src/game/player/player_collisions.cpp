@@ -7,6 +7,7 @@
 #include "game/audio/sound_manager.h"
 #include "game/core/game_manager.h"
 #include "game/pickups/boost_control.h"
+#include "game/pickups/magnet_control.h"
 #include "game/pickups/move_to_player.h"
 #include "game/player/invincible_looks.h"
 #include "game/player/player_control.h"
@@ -222,7 +223,16 @@ void PlayerControl::StartHeadStart() {
 }
 
 void PlayerControl::StartCompanion() {
+    StopCoroutine(companionEnum);
+    companionEnum = StartCoroutine(CompanionRoutine());
     CountUse("tykoCount");
+}
+
+Routine PlayerControl::CompanionRoutine() {
+    co_await WaitForSeconds(kBoostDelay);
+    companionEnum = {};
+    if (!RunIsLive()) co_return;  // the run ended before he came
+    if (MagnetControl* mc = MagnetControl::instance) mc->PermanentTiko();
 }
 
 void PlayerControl::StartHelmet() {
