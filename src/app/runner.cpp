@@ -126,6 +126,10 @@ int RunHeadless(const Options& options, std::ostream& out) {
             if (const char* kind = gm->stats.collectedByKind[static_cast<size_t>(k)].kind)
                 r.powerupsCollected[kind] = gm->stats.collectedByKind[static_cast<size_t>(k)].count;
         r.patternsLaid = gm->stats.patterns.patternsLaid;
+        static constexpr const char* kBoostReportNames[] = {"helmet", "headstart", "tiko"};
+        for (size_t b = 0; b < gm->stats.boostsUsed.size(); ++b)
+            r.boostsUsed[kBoostReportNames[b]] = gm->stats.boostsUsed[b];
+        r.companionSeconds = gm->stats.companionSeconds;
     }
     if (PlayerControl* p = PlayerControl::instance) {
         r.crashes = p->crashes;
