@@ -32,6 +32,10 @@ bool RunGoesOn() {
 void BoostControl::Awake() {
     Claim(this);
     boost.reserve(kBoostCount);
+    // The hero counts each use under these keys, possibly in the middle of a run (a boost taken on the
+    // panel or earned by a video): made now, so that the first count adds no entry to the store in play.
+    for (const char* key : {"headStartCount", "tykoCount", "helmetCount"})
+        if (!PlayerPrefs::HasKey(key)) PlayerPrefs::SetInt(key, 0);
 }
 
 void BoostControl::OnDestroy() {
@@ -39,12 +43,10 @@ void BoostControl::OnDestroy() {
 }
 
 void BoostControl::Start() {
-    StartCoroutine(FirstReset());
-}
-
-Routine BoostControl::FirstReset() {
-    co_await WaitForSeconds(0.5f);
-    ResetBoosts();
+    // The panel starts closed with its images dark; a selection made before the first frame stays.
+    HideBoosts();
+    for (const char* name : kBoostNames)
+        if (std::find(boost.begin(), boost.end(), name) == boost.end()) DeactivateImage(name);
 }
 
 void BoostControl::OnEnable() {

@@ -82,7 +82,6 @@ public:
     void RefreshFaces();
 
 private:
-    Routine FirstReset();
     Routine HideLater();
     Routine AfterAd();
     void HandToHero();
