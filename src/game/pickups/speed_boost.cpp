@@ -30,6 +30,13 @@ bool DrivesSpeedMultiplier(const TweenRef& tween) {
     return hero && tween && hero->speedTween == tween;
 }
 
+void SpeedIncreaser::OnSectionStarted() {
+    PlayerControl* hero = PlayerControl::instance;
+    if (!hero) return;
+    hero->speed *= increaseFactor;
+    if (GameManager* gm = GameManager::instance) gm->ShowInfo(message);
+}
+
 // ---- speed boost --------------------------------------------------------------------------------
 
 void SpeedBoost::OnEnable() {

@@ -1,13 +1,15 @@
-// The speed boosts of a run: the speed-boost pickup (a burst of speed, invincible, red thrusters) and the
-// slow-motion pickup (a short slow-down). Both animate the hero's speed multiplier. One tween drives the
-// multiplier at a time, the one in the hero's `speedTween`: a boost or slow-down that starts takes it
-// over, and only the driver ramps the multiplier back to 1, so two of them overlapping still end at 1.
+// The speed changes of a run: the speed-boost pickup (a burst of speed, invincible, red thrusters), the
+// slow-motion pickup (a short slow-down), and the section that raises the base speed. The two pickups
+// animate the hero's speed multiplier. One tween drives the multiplier at a time, the one in the hero's
+// `speedTween`: a boost or slow-down that starts takes it over, and only the driver ramps the multiplier back
+// to 1, so two of them overlapping still end at 1.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "game/pickups/powerup.h"
+#include "game/track/level_section.h"
 #include "game/ui/simple_tween.h"
 
 namespace bexo {
@@ -72,6 +74,16 @@ private:
     void ReportCompleted();
     std::string banner_;
     int bannerBonus_ = -1;
+};
+
+/// On a section: raises the hero's base speed when the section becomes current. The next obstacle
+/// pattern the section lays sets it back to the difficulty table's value.
+class SpeedIncreaser : public Component, public SectionStartedReceiver {
+public:
+    float increaseFactor = 1.1f;
+    std::string message = "Speed Increased!";
+
+    void OnSectionStarted() override;
 };
 
 /// Tweens the hero's speed multiplier to `target` over `seconds`, taking over from whatever tween drove it.
