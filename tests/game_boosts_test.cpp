@@ -180,6 +180,17 @@ TEST_F(BoostsTest, BoostDuringAnotherPowerOrABossChangesNothing) {
     EXPECT_EQ(gm().stats.Collected("SpeedBoost"), 2) << "the pickups still count as collected";
 }
 
+TEST_F(BoostsTest, ASpeedSectionRaisesTheBaseSpeedUntilItsNextPattern) {
+    std::vector<SpeedIncreaser*> found;
+    level().gameObject()->GetComponentsInChildren(found, true);
+    ASSERT_FALSE(found.empty()) << "some sections open faster";
+    const float base = hero().speed;
+    found[0]->OnSectionStarted();
+    EXPECT_FLOAT_EQ(hero().speed, base * 1.1f);
+    Seconds(20);  // the section lays its next pattern
+    EXPECT_LT(hero().speed, base * 1.1f);
+}
+
 // ---- the boost panel ----------------------------------------------------------------------------
 
 TEST_F(BoostsTest, PanelHidesFiveSecondsAfterItWasShownAndShowingAgainRestartsThat) {
@@ -363,7 +374,7 @@ TEST_F(BoostsTest, MagnetDuringAnotherPowerCallsNobody) {
     EXPECT_EQ(gm().collectedTiko, 0);
 }
 
-TEST_F(BoostsTest, NewPickupsCostNoAllocationOnceEachKindWasTakenOnce) {
+TEST_F(BoostsTest, NewPickupsAndABoostMidRunCostNoAllocationInPlay) {
     for (const char* kind : {"SpeedBoost", "SlowMotion", "Magnet"}) {
         gm().isPowersActive = false;
         Collect(kind);
@@ -384,6 +395,13 @@ TEST_F(BoostsTest, NewPickupsCostNoAllocationOnceEachKindWasTakenOnce) {
         }
         EXPECT_EQ(HeapAllocationCount() - before, 0u);
     }
+    // A boost earned by a video in the middle of the run, and Tiko riding out for it.
+    const uint64_t before = HeapAllocationCount();
+    panel().AddBoostAfterAd("TYKO");
+    const uint64_t started = HeapAllocationCount();
+    Seconds(6);
+    EXPECT_NE(MagnetControl::TikoInstance(), nullptr);
+    EXPECT_EQ(HeapAllocationCount() - started, 0u) << (started - before) << " when the boost was added";
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "game/track/coin_section.h"
 #include "game/track/coins_merge.h"
 #include "game/track/powerup_spawner.h"
+#include "game/ui/simple_tween.h"
 
 namespace bexo::content {
 
@@ -396,7 +397,9 @@ GameObject* MakeTokenPickup(World& w, Transform* holder, const char* name, const
 // Tiko rides this far to the hero's right, above the road and a little behind him.
 constexpr float kTikoSide = 0.42f;
 constexpr float kTikoHeight = 0.22f;
-constexpr float kTikoBehind = -0.15f;
+constexpr float kTikoBehind = 0.05f;
+// His model's size while he rides: a little smaller than the hero.
+constexpr float kTikoSize = 0.8f;
 // Reach of his magnet around him.
 constexpr float kMagnetRadius = 1.6f;
 
@@ -473,7 +476,7 @@ std::shared_ptr<AnimatorController> TikoController() {
     auto come = std::make_shared<AnimationClip>();
     come->name = "TikoCome";
     come->length = 0.6f;
-    add(*come, scale({{0.0f, 0.0f}, {0.35f, 1.25f}, {0.6f, 1.0f}}));
+    add(*come, scale({{0.0f, 0.0f}, {0.35f, 1.25f * kTikoSize}, {0.6f, kTikoSize}}));
     add(*come, {{grp, AnimProperty::PosX, {{0.0f, 0.0f}, {0.6f, kTikoSide}}},
                 {grp, AnimProperty::PosY, {{0.0f, 0.05f}, {0.3f, 0.42f}, {0.6f, kTikoHeight}}},
                 {grp, AnimProperty::PosZ, {{0.0f, 0.0f}, {0.6f, kTikoBehind}}},
@@ -482,7 +485,7 @@ std::shared_ptr<AnimatorController> TikoController() {
     ride->name = "TikoRide";
     ride->length = 1.4f;
     ride->loop = true;
-    add(*ride, scale({{0.0f, 1.0f}}));
+    add(*ride, scale({{0.0f, kTikoSize}}));
     add(*ride, {{grp, AnimProperty::PosX, {{0.0f, kTikoSide}, {0.7f, kTikoSide + 0.04f}, {1.4f, kTikoSide}}},
                 {grp,
                  AnimProperty::PosY,
@@ -497,7 +500,7 @@ std::shared_ptr<AnimatorController> TikoController() {
     auto leave = std::make_shared<AnimationClip>();
     leave->name = "TikoLeave";
     leave->length = 1.2f;
-    add(*leave, scale({{0.0f, 1.0f}, {0.3f, 1.15f}, {1.2f, 0.0f}}));
+    add(*leave, scale({{0.0f, kTikoSize}, {0.3f, 1.15f * kTikoSize}, {1.2f, 0.0f}}));
     add(*leave, {{grp, AnimProperty::PosX, {{0.0f, kTikoSide}, {1.2f, kTikoSide + 0.6f}}},
                  {grp, AnimProperty::PosY, {{0.0f, kTikoHeight}, {1.2f, 1.4f}}},
                  {grp, AnimProperty::PosZ, {{0.0f, kTikoBehind}, {1.2f, 1.0f}}},
@@ -523,6 +526,20 @@ GameObject* MakeTiko(World& w, Transform* holder) {
     auto* anim = t->AddComponent<Animator>();
     anim->controller = TikoController();
     return t;
+}
+
+/// The speed pickups start tweens in the middle of a run: the scheduler and enough float tweens for them
+/// are made now, so that taking one allocates nothing. Tweens taken out return to the scheduler's pool.
+void WarmSpeedTweens() {
+    constexpr int kTweens = 12;
+    std::vector<SimpleTween::TweenRef> warm;
+    warm.reserve(kTweens);
+    float sink = 0.0f;
+    for (int i = 0; i < kTweens; ++i)
+        warm.push_back(SimpleTween::SimpleTweener::AddTween([] { return 0.0f; },
+                                                            [&sink](float v) { sink = v; }, 1.0f, 1.0f));
+    for (const SimpleTween::TweenRef& t : warm)
+        SimpleTween::SimpleTweener::RemoveTween(t);
 }
 
 Transform* PoolNamed(World& w, const char* name) {
@@ -610,6 +627,7 @@ PickupContent BuildPickups(World& w, Transform* hero, const PickupPoolSizes& siz
     auto* mc = control->AddComponent<MagnetControl>();
     mc->tiko = tiko;
     mc->tikoCollider = volume;
+    WarmSpeedTweens();
     return out;
 }
 

@@ -147,7 +147,7 @@ MeshHandle TikoMesh() {
 MeshHandle FlameMesh() {
     MeshBuilder b;
     b.SetColor(H(0xffffff)).SetTransform(Place({}, {-90, 0, 0}));
-    b.Cylinder({}, 0.016f, 0.0f, 0.07f, 6);
+    b.Cylinder({}, 0.016f, 0.0f, 0.05f, 6);
     return b.Build("ThrusterFlame");
 }
 
@@ -166,7 +166,7 @@ void AddBoardThrusters(Transform* heroLook) {
     static const MaterialHandle blue = Flame("ThrusterBlue", H(0x3fc8ff));
     static const MaterialHandle red = Flame("ThrusterRed", H(0xff3a22));
     for (float x : {-0.035f, 0.035f}) {
-        GameObject* f = detail::AddPart(heroLook, "Thruster", flame, blue, {x, 0.06f, -0.125f});
+        GameObject* f = detail::AddPart(heroLook, "Thruster", flame, blue, {x, 0.06f, -0.115f});
         auto* tc = f->AddComponent<ThrusterControl>();
         tc->flame = f->GetComponent<MeshRenderer>();
         tc->blue = blue;
