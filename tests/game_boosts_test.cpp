@@ -395,9 +395,10 @@ TEST_F(BoostsTest, NewPickupsAndABoostMidRunCostNoAllocationInPlay) {
         }
         EXPECT_EQ(HeapAllocationCount() - before, 0u);
     }
-    // A boost earned by a video in the middle of the run, and Tiko riding out for it.
+    // Boosts earned by a video in the middle of the run: Tiko riding out, the head start's speed ride.
     const uint64_t before = HeapAllocationCount();
     panel().AddBoostAfterAd("TYKO");
+    panel().AddBoostAfterAd("HEADSTART");
     const uint64_t started = HeapAllocationCount();
     Seconds(6);
     EXPECT_NE(MagnetControl::TikoInstance(), nullptr);

@@ -36,6 +36,14 @@ void SetPowersActive(bool on) {
     if (GameManager* gm = GameManager::instance) gm->isPowersActive = on;
 }
 
+float HeroMultiplier() {
+    return PlayerControl::instance ? PlayerControl::instance->speedMultiplier : 1.0f;
+}
+
+void SetHeroMultiplier(float m) {
+    if (PlayerControl* p = PlayerControl::instance) p->speedMultiplier = m;
+}
+
 void CountUse(const char* key) {
     PlayerPrefs::SetInt(key, PlayerPrefs::GetInt(key, 0) + 1);
 }
@@ -248,15 +256,12 @@ Routine PlayerControl::HeadStartRoutine() {
     SetPowersActive(true);
     if (GameManager* gm = GameManager::instance) gm->ShowCountdown("HEADSTART", kHeadStartHold, 1.0f);
     SimpleTweener::RemoveTween(speedTween);
-    Ref<PlayerControl> self = this;
-    speedTween = SimpleTweener::AddTween([self] { return self ? self->speedMultiplier : 1.0f; },
-                                         [self](float m) {
-                                             if (PlayerControl* p = self.get()) p->speedMultiplier = m;
-                                         },
-                                         kHeadStartMultiplier, kHeadStartRamp)
-                     .OnCompleted([self] {
-                         if (PlayerControl* p = self.get()) p->HeadStartSpeedBack();
-                     });
+    // Nothing captured: starting these tweens in the middle of a run allocates nothing.
+    speedTween =
+        SimpleTweener::AddTween(HeroMultiplier, SetHeroMultiplier, kHeadStartMultiplier, kHeadStartRamp)
+            .OnCompleted([] {
+                if (PlayerControl* p = PlayerControl::instance) p->HeadStartSpeedBack();
+            });
     co_await WaitForSeconds(kHeadStartEnd - kBoostDelay);
     headStartEnum = {};
     isInvincible = false;
@@ -265,12 +270,7 @@ Routine PlayerControl::HeadStartRoutine() {
 }
 
 void PlayerControl::HeadStartSpeedBack() {
-    Ref<PlayerControl> self = this;
-    speedTween = SimpleTweener::AddTween([self] { return self ? self->speedMultiplier : 1.0f; },
-                                         [self](float m) {
-                                             if (PlayerControl* p = self.get()) p->speedMultiplier = m;
-                                         },
-                                         1.0f, kHeadStartRamp)
+    speedTween = SimpleTweener::AddTween(HeroMultiplier, SetHeroMultiplier, 1.0f, kHeadStartRamp)
                      .Delay(kHeadStartHold);
 }
 
