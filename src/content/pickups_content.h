@@ -27,8 +27,8 @@ struct PickupPoolSizes {
     int speedBoost = 5;
     int slowMotion = 4;
     int magnet = 5;
-    /// Tiko: one rides at a time; a second covers the one still leaving when the next is called.
-    int tiko = 2;
+    /// Tiko: one rides at a time (called again while leaving, he stays out).
+    int tiko = 1;
 };
 
 /// Coin row shapes, in the coin row's local space (z forward, away from the hero).

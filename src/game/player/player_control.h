@@ -124,7 +124,7 @@ public:
     Ref<ParticleSystem> coinFxPrt;
     /// The hero's own trigger volume; it rises with the model's "Body" on a jump.
     Ref<Collider> hitBox;
-    /// Speed tween of the head start; any new one replaces it.
+    /// The tween driving speedMultiplier now (head start, speed boost or slow-down); a new one replaces it.
     SimpleTween::TweenRef speedTween;
     RoutineHandle invincibleEnum, headStartEnum, helmetEnum, companionEnum, protectAfterCountdown;
 
