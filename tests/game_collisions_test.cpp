@@ -12,6 +12,7 @@
 #include "game/audio/sound_manager.h"
 #include "game/missions/mission_control.h"
 #include "game/pickups/boost_control.h"
+#include "game/pickups/magnet_control.h"
 #include "game/pickups/move_to_player.h"
 #include "game/pickups/powerup.h"
 #include "game/pickups/powerup_manager.h"
@@ -216,7 +217,8 @@ TEST_F(CollisionsTest, TheCompanionBoostIsCountedAndHoldsBackNoPowerups) {
     Seconds(6.0);  // well past the 4 s that bought boosts wait for
     EXPECT_TRUE(BoostControl::instance->boost.empty());
     EXPECT_EQ(PlayerPrefs::GetInt("tykoCount"), 1);
-    EXPECT_FALSE(gm().isPowersActive) << "no companion rides out, so the road's powerups keep coming";
+    EXPECT_NE(MagnetControl::TikoInstance(), nullptr) << "Tiko rides for the run";
+    EXPECT_FALSE(gm().isPowersActive) << "and the road's powerups keep coming";
 }
 
 TEST_F(CollisionsTest, ShotsEndTheRunWithTheirOwnHeadlineAndNoHomeButton) {

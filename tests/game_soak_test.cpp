@@ -1,6 +1,12 @@
 // Long autopilot play: hundreds of runs with every pooled object accounted for in every frame.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "app/autopilot.h"
 #include "game/core/pool_ledger.h"
+#include "game/pickups/boost_control.h"
+#include "game/pickups/speed_boost.h"
 #include "game_fixture.h"
 
 using namespace bexo;
@@ -30,4 +36,56 @@ TEST_F(SoakTest, TwoHundredRunsKeepEveryPoolBalanced) {
     EXPECT_GE(gm().runsStarted, kRuns) << "the autopilot got stuck after " << frames << " frames";
     EXPECT_GE(gm().runsEnded, kRuns - 1);
     EXPECT_LE(world->objectCount(), 20000u) << "nothing piles up";
+}
+
+// Autopilot runs with boosts to take from the panel: the hero's speed multiplier is exactly 1 in every
+// frame where no speed boost, slow-down or head start is in force, and the pools stay balanced.
+// BEXO_SOAK_RUNS asks for more runs than the quick default (500 for the full soak).
+TEST_F(SoakTest, RunsWithBoostsLeaveTheSpeedAtOneAndThePoolsBalanced) {
+    int runs = 250;
+    if (const char* env = std::getenv("BEXO_SOAK_RUNS")) runs = std::clamp(std::atoi(env), 1, 100000);
+    for (const char* key : BoostControl::kOwnedKeys)
+        PlayerPrefs::SetInt(key, runs);
+    Autopilot pilot(11);
+    PoolLedger ledger;
+    Frames(30);
+    ledger.Register();
+    std::vector<SpeedBoost*> boosts;
+    std::vector<SlowMotion*> slows;
+    GameManager::Powerups()->gameObject()->GetComponentsInChildren(boosts, true);
+    GameManager::Powerups()->gameObject()->GetComponentsInChildren(slows, true);
+    ASSERT_FALSE(boosts.empty());
+    ASSERT_FALSE(slows.empty());
+    PlayerControl& p = hero();
+    auto speedChangeInForce = [&] {
+        if (p.speedTween.running() || p.IsRunning(p.headStartEnum)) return true;
+        for (SpeedBoost* b : boosts)
+            if (b->Running()) return true;
+        for (SlowMotion* s : slows)
+            if (s->Running()) return true;
+        return false;
+    };
+    const int kFrameLimit = runs * 60 * 60 * 5;  // only stops a stuck game
+    int frames = 0, failures = 0;
+    while (gm().runsStarted < runs && frames < kFrameLimit && failures < 5) {
+        pilot.Tick(*world, 1.0 / 60.0);
+        world->Step(1.0 / 60.0);
+        ++frames;
+        if (!ledger.Balanced()) {
+            bexo::testing::ReportUnbalanced(ledger, frames);
+            return;
+        }
+        if (p.speedMultiplier != 1.0f && !speedChangeInForce()) {
+            ADD_FAILURE() << "frame " << frames << ", run " << gm().runsStarted << ": multiplier "
+                          << p.speedMultiplier << " with no speed change in force";
+            ++failures;
+        }
+    }
+    EXPECT_GE(gm().runsStarted, runs) << "the autopilot got stuck after " << frames << " frames";
+    // The soak saw what it is about: boosts taken from the panel, speed pickups, Tiko riding.
+    const SessionStats& st = gm().stats;
+    EXPECT_GT(st.boostsUsed[0] + st.boostsUsed[1] + st.boostsUsed[2], 0);
+    EXPECT_GT(st.Collected("SpeedBoost"), 0);
+    EXPECT_GT(st.Collected("SlowMotion"), 0);
+    EXPECT_GT(st.companionSeconds, 0.0);
 }

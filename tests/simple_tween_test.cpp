@@ -341,3 +341,26 @@ TEST(TweenScheduler, BelongsToItsWorldAndRemoveBeforeAnyIsHarmless) {
         w2.Step(1.0 / 60.0);
     EXPECT_EQ(x, 2.0f);
 }
+
+TEST(TweenScheduler, ItsFirstTweensToCompleteAllocateNothing) {
+    float v = 0;
+    auto start = [&v] {
+        for (int i = 0; i < 8; ++i)
+            SimpleTweener::AddTween([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 0.05f);
+    };
+    {
+        World warm;  // the tween pool is the program's: warmed once here
+        start();
+        for (int i = 0; i < 6; ++i)
+            warm.Step(1.0 / 60.0);
+    }
+    World w;  // a scheduler is the world's and starts afresh
+    for (int i = 0; i < 3; ++i)
+        w.Step(1.0 / 60.0);
+    start();
+    const uint64_t before = HeapAllocationCount();
+    for (int i = 0; i < 6; ++i)
+        w.Step(1.0 / 60.0);
+    EXPECT_EQ(v, 1.0f);
+    EXPECT_EQ(HeapAllocationCount() - before, 0u);
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/button_press.h"
 #include "content/hero.h"
@@ -10,6 +11,7 @@
 #include "game/core/game_manager.h"
 #include "game/enemies/enemy_car_engine.h"
 #include "game/enemies/villain_manager.h"
+#include "game/pickups/boost_control.h"
 #include "game/pickups/coins.h"
 #include "game/pickups/powerup_collectable.h"
 #include "game/player/player_control.h"
@@ -94,6 +96,7 @@ void Autopilot::Tick(World& w, double realSeconds) {
         lastState_ = s;
     }
 
+    if (UseBoostPanel(w)) return;
     switch (s) {
         case GameState::InMenus:
             InMenus(w);
@@ -133,6 +136,40 @@ void Autopilot::FindButtons() {
     find(declineRetry_, gm->restartMenu.get(), "ReviveRetry/ButtonNoThanks");
     if (MenuSystem* ms = gm->menuSystem.get())
         if (HUD* hud = ms->GetHUD()) pause_ = ButtonAt(hud->transform(), "ButtonPause");
+    if (GameObject* canvas = gm->canvasGo.get())
+        for (size_t i = 0; i < boostButtons_.size(); ++i) {
+            std::string path = std::string("BoostPanel/Buttons/") + BoostControl::kBoostNames[i];
+            boostButtons_[i] = ButtonAt(canvas->transform(), path);
+        }
+}
+
+bool Autopilot::UseBoostPanel(World& w) {
+    BoostControl* bc = BoostControl::instance;
+    const bool shown = bc && bc->boostsShown;
+    if (shown && !panelWasShown_) {
+        // A fresh offer: on some of them the player takes a boost it has, or watches a video for one.
+        panelPressAt_ = -1.0;
+        int owned[3] = {};
+        int ownedKinds = 0;
+        for (int i = 0; i < 3; ++i)
+            if ((owned[i] = bc->ownedShown[static_cast<size_t>(i)]) > 0) ++ownedKinds;
+        const float roll = rng_.value();
+        if (ownedKinds > 0 && roll < 0.6f) {
+            int pick = rng_.Range(0, ownedKinds);
+            for (int i = 0; i < 3; ++i)
+                if (owned[i] > 0 && pick-- == 0) panelPick_ = i;
+            panelPressAt_ = now_ + rng_.Range(0.4f, 1.6f);
+        } else if (roll > 0.8f) {
+            panelPick_ = rng_.Range(0, 3);
+            panelPressAt_ = now_ + rng_.Range(0.4f, 1.6f);
+        }
+    }
+    panelWasShown_ = shown;
+    if (!shown || panelPressAt_ < 0.0 || now_ < panelPressAt_) return false;
+    panelPressAt_ = -1.0;
+    if (!Click(w, boostButtons_[static_cast<size_t>(panelPick_)].get())) return false;
+    ++boostPresses_;
+    return true;
 }
 
 bool Autopilot::Click(World& w, Component* button) {

@@ -1,5 +1,6 @@
 // Plays the game as a person would, through the same controls: it clicks the on-screen buttons it sees
-// (Play, the daily bonus's Continue, pause, Resume or Home, and after a crash revive, Restart or Home)
+// (Play, the daily bonus's Continue, pause, Resume or Home, after a crash revive, Restart or Home, and
+// now and then a run boost on the boost panel)
 // with a finger on the screen, steers in each input mode in turn round the traffic it sees, goes for the
 // coins and powerups it can take safely, and jumps. Like a person it looks away now and then and tires as
 // a run goes on, and that is what ends its runs.
@@ -36,6 +37,8 @@ public:
     int clicks() const { return clicks_; }
     /// Runs left from the pause screen's Home button.
     int pauseHomes() const { return pauseHomes_; }
+    /// Presses on the boost panel's buttons.
+    int boostPresses() const { return boostPresses_; }
 
     /// The finger the pilot presses buttons with (the steering swipes use finger 0).
     static constexpr int kButtonFinger = 1;
@@ -62,6 +65,9 @@ private:
     static float TiltFor(float x, float steer, float target);
     void AfterCrash(World& w);
     void InPause(World& w);
+    /// On some offers of the boost panel, presses one of its buttons: a boost it owns, or now and then a
+    /// greyed one for the video that earns it. Whether the finger went down.
+    bool UseBoostPanel(World& w);
     /// Puts the finger down on the middle of `b` if a player could press it now: laid out on screen,
     /// usable, and the front-most thing under that point. It is lifted on the next tick, and the event
     /// system turns the two into the button's click.
@@ -117,6 +123,11 @@ private:
     bool homeFromPause_ = false;
     Ref<Component> play_, bonusContinue_, pause_, resume_, pauseHome_, restart_, crashHome_, reviveCoins_,
         reviveVideo_, declineOffer_, retryCoins_, declineRetry_;
+    std::array<Ref<Component>, 3> boostButtons_;
+    bool panelWasShown_ = false;
+    double panelPressAt_ = -1.0;  // when to press the panel's button panelPick_, or -1
+    int panelPick_ = 0;
+    int boostPresses_ = 0;
     bool leftDown_ = false, rightDown_ = false;
     int releaseKey_ = -1;
     int swipeFrames_ = 0;

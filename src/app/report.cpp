@@ -38,6 +38,8 @@ void HeadlessReport::WriteJson(std::ostream& out) const {
     j["revive_coins_paid"] = reviveCoinsPaid;
     j["credits_balance"] = creditsBalance;
     j["powerups_collected"] = powerupsCollected;
+    j["boosts_used"] = boostsUsed;
+    j["companion_seconds"] = companionSeconds;
     j["crashes"] = crashes;
     j["helmet_saves"] = helmetSaves;
     j["camera_poses"] = cameraPoses;
@@ -54,6 +56,10 @@ void HeadlessReport::WriteText(std::ostream& out) const {
     out << "  coins collected " << coinsCollected << ", credits awarded " << creditsAwarded << ", banked "
         << coinsBanked << ", paid for revives " << reviveCoinsPaid << ", balance " << creditsBalance << "\n";
     out << "  crashes " << crashes << ", saved by the helmet " << helmetSaves << "\n";
+    out << "  boosts used:";
+    for (const auto& [name, n] : boostsUsed)
+        out << " " << name << " " << n;
+    out << ", Tiko rode " << static_cast<int>(companionSeconds) << " s\n";
     out << "  heap allocations per steady frame: " << heapAllocationsPerFrame << "\n";
     out << "  final state: " << finalState << "\n";
 }

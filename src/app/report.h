@@ -39,6 +39,8 @@ struct HeadlessReport {
     int64_t reviveCoinsPaid = 0;
     int64_t creditsBalance = 0;
     std::map<std::string, int> powerupsCollected;
+    std::map<std::string, int> boostsUsed;  // "helmet", "headstart", "tiko" -> runs the hero used it in
+    double companionSeconds = 0;            // seconds Tiko rode beside the hero
     int64_t crashes = 0;
     int64_t helmetSaves = 0;
     std::map<std::string, int> cameraPoses;  // times the camera took up each pose

@@ -130,6 +130,10 @@ int RunHeadless(const Options& options, std::ostream& out) {
         r.patternsLaid = gm->stats.patterns.patternsLaid;
         for (size_t i = 0; i < SessionStats::kCameraPoseNames.size(); ++i)
             r.cameraPoses[SessionStats::kCameraPoseNames[i]] = gm->stats.cameraPoses[i];
+        static constexpr const char* kBoostReportNames[] = {"helmet", "headstart", "tiko"};
+        for (size_t b = 0; b < gm->stats.boostsUsed.size(); ++b)
+            r.boostsUsed[kBoostReportNames[b]] = gm->stats.boostsUsed[b];
+        r.companionSeconds = gm->stats.companionSeconds;
     }
     if (PlayerControl* p = PlayerControl::instance) {
         r.crashes = p->crashes;

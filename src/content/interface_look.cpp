@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/storage/settings_store.h"
 #include "engine/ui/canvas.h"
@@ -19,6 +20,7 @@
 #include "game/core/game_manager.h"
 #include "game/enemies/villain_manager.h"
 #include "game/missions/mission_control.h"
+#include "game/pickups/boost_control.h"
 #include "game/player/player_control.h"
 #include "game/track/level_manager.h"
 #include "game/ui/hud.h"
@@ -692,7 +694,116 @@ void BuildInfo(World& w, Transform* canvas) {
     infoT->gameObject()->AddComponent<InfoLook>()->label = t;
 }
 
+/// The owned count on each boost button, written only when it changes.
+class BoostCountLook : public Component {
+public:
+    Ref<BoostControl> control;
+    std::array<Ref<Text>, BoostControl::kBoostCount> counts;
+
+    void LateUpdate() override {
+        const BoostControl* bc = control.get();
+        if (!bc || !bc->boostsShown) return;
+        for (size_t i = 0; i < counts.size(); ++i) {
+            const int n = bc->ownedShown[i];
+            if (n == shown_[i]) continue;
+            shown_[i] = n;
+            if (Text* t = counts[i].get()) t->SetText(n > 0 ? std::to_string(n) : std::string("AD"));
+        }
+    }
+
+private:
+    std::array<int, BoostControl::kBoostCount> shown_{-1, -1, -1};
+};
+
+/// The drawn sign on a boost button: a helmet, a rocket arrow, or Tiko's face.
+void BoostSign(World& w, Transform* button, int kind) {
+    auto part = [&](const char* name, Vector2 pos, Vector2 size, Color c, float radius) {
+        GameObject* go = Node(w, name, button);
+        Place(go, {0.5f, 0.5f}, pos, size);
+        Panel(go, c, radius)->raycastTarget = false;
+    };
+    if (kind == 0) {  // the golden helmet: a dome, its rim and a visor
+        part("Dome", {0, 12}, {64, 56}, Color::Hex(0xf0b92a), 28);
+        part("Rim", {0, -10}, {76, 14}, Color::Hex(0xc98a12), 7);
+        part("Visor", {0, 8}, {44, 14}, Color::Hex(0x1b2340), 7);
+    } else if (kind == 1) {  // the head start: a rocket pointing up the road
+        part("Body", {0, 8}, {28, 56}, Color::Hex(0xe8323c), 14);
+        part("Window", {0, 16}, {14, 14}, Color::Hex(0xdff3ff), 7);
+        part("FinL", {-18, -14}, {12, 22}, Color::Hex(0x1b2340), 5);
+        part("FinR", {18, -14}, {12, 22}, Color::Hex(0x1b2340), 5);
+        part("Flame", {0, -28}, {16, 18}, Color::Hex(0xffb320), 8);
+    } else {  // Tiko: a round purple face, tall ears and big eyes
+        part("EarL", {-18, 26}, {16, 34}, Color::Hex(0x8f6ad8), 8);
+        part("EarR", {18, 26}, {16, 34}, Color::Hex(0x8f6ad8), 8);
+        part("Face", {0, 0}, {64, 58}, Color::Hex(0x8f6ad8), 29);
+        part("EyeL", {-13, 4}, {16, 18}, Color::white(), 8);
+        part("EyeR", {13, 4}, {16, 18}, Color::white(), 8);
+        part("PupilL", {-12, 2}, {8, 9}, Color::Hex(0x1d1530), 4);
+        part("PupilR", {14, 2}, {8, 9}, Color::Hex(0x1d1530), 4);
+    }
+}
+
 }  // namespace
+
+void BuildBoostPanel(World& w, Transform* canvas, BoostControl* control) {
+    if (!canvas || !control) return;
+    // Over every screen, along the bottom edge: offered at a restart and on the pause screen.
+    GameObject* panel = Node(w, "BoostPanel", canvas);
+    RectOf(panel)->Stretch();
+    GameObject* buttons = Node(w, "Buttons", panel->transform());
+    Place(buttons, {0.5f, 0.0f}, {0, 28}, {560, 176});
+    Panel(buttons, kPill, 30)->raycastTarget = false;
+    Text* title = Label(w, "Title", buttons->transform(), "BOOSTS", 24, kCoin);
+    Place(title->gameObject(), {0.5f, 1.0f}, {0, -4}, {300, 30});
+    static const char* kCaptions[] = {"HELMET", "HEAD START", "TIKO"};
+    auto* counts = panel->AddComponent<BoostCountLook>();
+    counts->control = control;
+    control->boostButtons.clear();
+    for (int i = 0; i < BoostControl::kBoostCount; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const float x = -180.0f + 180.0f * static_cast<float>(i);
+        GameObject* b = Node(w, BoostControl::kBoostNames[k], buttons->transform());
+        Place(b, {0.5f, 0.0f}, {x, 14}, {150, 128});
+        Image* face = Panel(b, kLight, 22, true);
+        auto* button = b->AddComponent<Button>();
+        button->navigation = NavigationMode::None;  // the keys steer in play; the panel is for the finger
+        button->interactable = false;
+        button->onClick.AddListener([control, i] {
+            if (BoostControl* bc = BoostControl::instance; bc && bc == control) bc->PressBoost(i);
+        });
+        BoostSign(w, b->transform(), i);
+        Text* caption = Label(w, "Caption", b->transform(), kCaptions[k], 20, kInk);
+        Place(caption->gameObject(), {0.5f, 0.0f}, {0, 4}, {150, 26});
+        GameObject* badge = Node(w, "Count", b->transform());
+        Place(badge, {1.0f, 1.0f}, {6, 6}, {46, 32});
+        Panel(badge, kTeal, 16)->raycastTarget = false;
+        counts->counts[k] = Label(w, "Text", badge->transform(), "", 20, kInk);
+        // The ring lit while the boost is selected.
+        GameObject* ring = Node(w, "Selected", b->transform());
+        RectOf(ring)->Stretch(-6, -6, -6, -6);
+        Image* lit = Panel(ring, Color(1, 1, 1, 0), 26);
+        lit->borderWidth = 6;
+        lit->raycastTarget = false;
+        control->boostButtons.emplace_back(button);
+        control->boostFaces[k] = face;
+        control->activeBoostImages[k] = lit;
+    }
+    auto hidden = std::make_shared<AnimationClip>();
+    hidden->name = "New State";
+    hidden->tracks = {{"Buttons", AnimProperty::Active, {{0.0f, 0.0f}}}};
+    auto shown = std::make_shared<AnimationClip>();
+    shown->name = "Come";
+    shown->tracks = {{"Buttons", AnimProperty::Active, {{0.0f, 1.0f}}}};
+    auto ctl = std::make_shared<AnimatorController>();
+    ctl->parameters = {{"COME", AnimParamType::Bool, 0.0f}};
+    ctl->states = {{"New State", hidden, 1.0f}, {"Come", shown, 1.0f}};
+    ctl->transitions = {{0, 1, {{"COME", AnimCondition::Mode::If, 0}}, false, 1.0f},
+                        {1, 0, {{"COME", AnimCondition::Mode::IfNot, 0}}, false, 1.0f}};
+    auto* anim = panel->AddComponent<Animator>();
+    anim->controller = ctl;
+    control->boostAnim = anim;
+    buttons->SetActive(false);
+}
 
 void BuildInterfaceLook(World& w, Transform* canvas) {
     auto* c = canvas->gameObject()->AddComponent<Canvas>();

@@ -28,6 +28,7 @@
 #include "game/missions/mission_control.h"
 #include "game/pickups/boost_control.h"
 #include "game/pickups/powerup_manager.h"
+#include "game/pickups/speed_boost.h"
 #include "game/pickups/traffic_clear.h"
 #include "game/player/drive_buttons.h"
 #include "game/player/player_control.h"
@@ -229,6 +230,7 @@ LevelManager* BuildTrack(World& w, const PickupContent& pickups) {
         section->length = i < 10 ? 6 : 10;
         s->AddComponent<ObstaclePatternManager>();
         SetUpPowerupSpawner(*s->AddComponent<PowerupSpawner>(), pickups);
+        if (i % 5 == 2) s->AddComponent<SpeedIncreaser>();  // now and then a section opens faster
         if (i == 10 || i == 15 || i == 20 || i == 25 || i == 30 || i == 35 || i == 40 || i == 51 || i == 60)
             starting.emplace_back(section);
     }
@@ -354,6 +356,7 @@ void BuildMainScene(World& w) {
     Make(w, "VillainManager")->AddComponent<VillainManager>();
     Make(w, "IntroVillains")->AddComponent<IntroVillains>();
     auto* boosts = Make(w, "BoostControl")->AddComponent<BoostControl>();
+    BuildBoostPanel(w, ui.menus->transform()->parent(), boosts);
     Make(w, "PowerupManager")->AddComponent<PowerupManager>();
     Make(w, "AdsManager")->AddComponent<AdsManager>();
     BuildMissions(w, ui.menus->transform()->parent());

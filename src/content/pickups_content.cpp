@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "content/look/boost_look.h"
 #include "content/look/look_assets.h"
 #include "content/pickups_triggers.h"
 #include "engine/anim/animator.h"
@@ -11,14 +12,19 @@
 #include "engine/render/components.h"
 #include "engine/render/mesh.h"
 #include "game/pickups/coins.h"
+#include "game/pickups/magnet_control.h"
+#include "game/pickups/magnetize.h"
 #include "game/pickups/move_to_player.h"
 #include "game/pickups/pickup_spin.h"
 #include "game/pickups/powerup_collectable.h"
+#include "game/pickups/speed_boost.h"
 #include "game/pickups/traffic_clear.h"
 #include "game/pickups/vorkan_control.h"
+#include "game/player/thruster_control.h"
 #include "game/track/coin_section.h"
 #include "game/track/coins_merge.h"
 #include "game/track/powerup_spawner.h"
+#include "game/ui/simple_tween.h"
 
 namespace bexo::content {
 
@@ -117,9 +123,35 @@ MeshHandle VorkanMesh() {
     return b.Build("Vorkan");
 }
 
+/// A plain token in the kind's colour; its icon is a part of its own.
+MeshHandle PlainToken(const char* name, Color color) {
+    MeshBuilder b;
+    TokenBase(b, color);
+    return b.Build(name);
+}
+
+/// The halo and beam of one pickup kind: its own colour as light, the beam see-through.
+struct KindGlow {
+    MaterialHandle halo, beam;
+};
+
+KindGlow MakeGlow(const char* name, Color c) {
+    KindGlow g;
+    g.halo = std::make_shared<Material>(std::string("PickupHalo") + name);
+    g.halo->SetColor(Color::black());
+    g.halo->SetColor(ShaderId::EmissionColor, c);
+    g.beam = std::make_shared<Material>(*g.halo);
+    g.beam->name = std::string("PickupBeam") + name;
+    g.beam->renderMode = RenderMode::Transparent;
+    g.beam->SetFloat(ShaderId::Alpha, 0.35f);
+    return g;
+}
+
 struct PickupAssets {
     MeshHandle coin, bag, trafficToken, halo, beam, vorkan;
+    MeshHandle speedToken, slowToken, magnetToken, speedIcon, slowIcon, magnetIcon;
     MaterialHandle gold, baked, glow, orangeGlow, orangeBeam;
+    KindGlow red, blue, purple;
 };
 
 const PickupAssets& Assets() {
@@ -131,6 +163,15 @@ const PickupAssets& Assets() {
         p.halo = HaloMesh();
         p.beam = BeamMesh();
         p.vorkan = VorkanMesh();
+        p.speedToken = PlainToken("SpeedBoostToken", H(0xe8323c));
+        p.slowToken = PlainToken("SlowMotionToken", H(0x2f8be0));
+        p.magnetToken = PlainToken("MagnetToken", H(0x8f6ad8));
+        p.speedIcon = look::SpeedBoostIcon();
+        p.slowIcon = look::SlowMotionIcon();
+        p.magnetIcon = look::MagnetIcon();
+        p.red = MakeGlow("Red", H(0xff4a3c));
+        p.blue = MakeGlow("Blue", H(0x4aa8ff));
+        p.purple = MakeGlow("Purple", H(0xb58cff));
         // A little light of their own keeps coins and tokens bright in fog and in the night theme.
         p.gold = std::make_shared<Material>("CoinGold");
         p.gold->SetColor(ShaderId::EmissionColor, Color(0.45f, 0.32f, 0.06f));
@@ -335,7 +376,8 @@ BurstCoinAnimation* BuildCoinBurst(World& w, Transform* hero) {
 
 /// A hovering, turning token over a glowing halo; the powerup goes on the child "Power".
 GameObject* MakeTokenPickup(World& w, Transform* holder, const char* name, const MeshHandle& token,
-                            const MaterialHandle& halo, const MaterialHandle& beam, bool timed) {
+                            const MaterialHandle& halo, const MaterialHandle& beam, bool timed,
+                            const MeshHandle* icon = nullptr) {
     GameObject* p = w.CreateObject(name, holder);
     p->layer = PickupLayer();
     AddPickupTrigger(p, 0.4f, {0, 0.3f, 0});
@@ -344,12 +386,22 @@ GameObject* MakeTokenPickup(World& w, Transform* holder, const char* name, const
     Part(w, p->transform(), "Halo", Assets().halo, halo, {0, 0.01f, 0});
     Part(w, p->transform(), "Beam", Assets().beam, beam, {0, 0.01f, 0});
     GameObject* t = Part(w, p->transform(), "Token", token, Assets().glow, {0, 0.42f, 0});
+    if (icon) Part(w, t->transform(), "Icon", *icon, Assets().glow);
     auto* spin = t->AddComponent<PickupSpin>();
     spin->swingDegrees = 35.0f;
     spin->bobHeight = 0.05f;
     w.CreateObject("Power", p->transform());
     return p;
 }
+
+// Tiko rides this far to the hero's right, above the road and a little behind him.
+constexpr float kTikoSide = 0.42f;
+constexpr float kTikoHeight = 0.22f;
+constexpr float kTikoBehind = 0.05f;
+// His model's size while he rides: a little smaller than the hero.
+constexpr float kTikoSize = 0.8f;
+// Reach of his magnet around him.
+constexpr float kMagnetRadius = 1.6f;
 
 // He stands this far ahead of his spot, so he fills the verge, not the hero's view.
 constexpr float kVorkanAhead = 6.0f;
@@ -404,6 +456,92 @@ GameObject* MakeVorkan(World& w, Transform* holder) {
     return v;
 }
 
+std::shared_ptr<AnimatorController> TikoController() {
+    // His follow point rides beside the hero, a little behind and above the road; the model under it pops
+    // out of nothing, bobs on his cloud, and shrinks away upward when he leaves.
+    const char* grp = "TikoAnimGRP";
+    const char* model = "TikoAnimGRP/Tiko";
+    auto scale = [&](std::vector<AnimKey> keys) {
+        return std::vector<AnimTrack>{{model, AnimProperty::ScaleX, keys},
+                                      {model, AnimProperty::ScaleY, keys},
+                                      {model, AnimProperty::ScaleZ, keys}};
+    };
+    auto add = [](AnimationClip& c, std::vector<AnimTrack> t) {
+        c.tracks.insert(c.tracks.end(), t.begin(), t.end());
+    };
+    auto away = std::make_shared<AnimationClip>();
+    away->name = "New State";
+    add(*away, scale({{0.0f, 0.0f}}));
+    add(*away, {{grp, AnimProperty::PosX, {{0.0f, 0.0f}}}, {grp, AnimProperty::PosY, {{0.0f, 0.05f}}}});
+    auto come = std::make_shared<AnimationClip>();
+    come->name = "TikoCome";
+    come->length = 0.6f;
+    add(*come, scale({{0.0f, 0.0f}, {0.35f, 1.25f * kTikoSize}, {0.6f, kTikoSize}}));
+    add(*come, {{grp, AnimProperty::PosX, {{0.0f, 0.0f}, {0.6f, kTikoSide}}},
+                {grp, AnimProperty::PosY, {{0.0f, 0.05f}, {0.3f, 0.42f}, {0.6f, kTikoHeight}}},
+                {grp, AnimProperty::PosZ, {{0.0f, 0.0f}, {0.6f, kTikoBehind}}},
+                {model, AnimProperty::RotY, {{0.0f, 180.0f}, {0.6f, 0.0f}}}});
+    auto ride = std::make_shared<AnimationClip>();
+    ride->name = "TikoRide";
+    ride->length = 1.4f;
+    ride->loop = true;
+    add(*ride, scale({{0.0f, kTikoSize}}));
+    add(*ride, {{grp, AnimProperty::PosX, {{0.0f, kTikoSide}, {0.7f, kTikoSide + 0.04f}, {1.4f, kTikoSide}}},
+                {grp,
+                 AnimProperty::PosY,
+                 {{0.0f, kTikoHeight},
+                  {0.35f, kTikoHeight + 0.05f},
+                  {0.7f, kTikoHeight},
+                  {1.05f, kTikoHeight - 0.03f},
+                  {1.4f, kTikoHeight}}},
+                {grp, AnimProperty::PosZ, {{0.0f, kTikoBehind}}},
+                {model, AnimProperty::RotZ, {{0.0f, -6.0f}, {0.7f, 6.0f}, {1.4f, -6.0f}}},
+                {model, AnimProperty::RotY, {{0.0f, 0.0f}}}});
+    auto leave = std::make_shared<AnimationClip>();
+    leave->name = "TikoLeave";
+    leave->length = 1.2f;
+    add(*leave, scale({{0.0f, kTikoSize}, {0.3f, 1.15f * kTikoSize}, {1.2f, 0.0f}}));
+    add(*leave, {{grp, AnimProperty::PosX, {{0.0f, kTikoSide}, {1.2f, kTikoSide + 0.6f}}},
+                 {grp, AnimProperty::PosY, {{0.0f, kTikoHeight}, {1.2f, 1.4f}}},
+                 {grp, AnimProperty::PosZ, {{0.0f, kTikoBehind}, {1.2f, 1.0f}}},
+                 {model, AnimProperty::RotY, {{0.0f, 0.0f}, {1.2f, 540.0f}}}});
+    auto ctl = std::make_shared<AnimatorController>();
+    ctl->parameters = {{"TIKO_COME", AnimParamType::Bool, 0.0f}};
+    ctl->states = {{"New State", away, 1.0f},
+                   {"TikoCome", come, 1.0f},
+                   {"TikoRide", ride, 1.0f},
+                   {"TikoLeave", leave, 1.0f}};
+    ctl->transitions = {{0, 1, {{"TIKO_COME", AnimCondition::Mode::If, 0}}, false, 1.0f},
+                        {1, 2, {}, true, 1.0f},
+                        {1, 3, {{"TIKO_COME", AnimCondition::Mode::IfNot, 0}}, false, 1.0f},
+                        {2, 3, {{"TIKO_COME", AnimCondition::Mode::IfNot, 0}}, false, 1.0f},
+                        {3, 1, {{"TIKO_COME", AnimCondition::Mode::If, 0}}, false, 1.0f}};
+    return ctl;
+}
+
+GameObject* MakeTiko(World& w, Transform* holder) {
+    GameObject* t = w.CreateObject("Tiko", holder);
+    GameObject* grp = look::BuildTikoModel(t->transform());
+    grp->transform()->Find("Tiko")->SetLocalScale(Vector3::zero());
+    auto* anim = t->AddComponent<Animator>();
+    anim->controller = TikoController();
+    return t;
+}
+
+/// The speed pickups start tweens in the middle of a run: the scheduler and enough float tweens for them
+/// are made now, so that taking one allocates nothing. Tweens taken out return to the scheduler's pool.
+void WarmSpeedTweens() {
+    constexpr int kTweens = 12;
+    std::vector<SimpleTween::TweenRef> warm;
+    warm.reserve(kTweens);
+    float sink = 0.0f;
+    for (int i = 0; i < kTweens; ++i)
+        warm.push_back(SimpleTween::SimpleTweener::AddTween([] { return 0.0f; },
+                                                            [&sink](float v) { sink = v; }, 1.0f, 1.0f));
+    for (const SimpleTween::TweenRef& t : warm)
+        SimpleTween::SimpleTweener::RemoveTween(t);
+}
+
 Transform* PoolNamed(World& w, const char* name) {
     GameObject* root = w.FindWithTag("SceneObstacles");
     return root ? root->transform()->Find(name) : nullptr;
@@ -444,6 +582,52 @@ PickupContent BuildPickups(World& w, Transform* hero, const PickupPoolSizes& siz
     out.trafficClearTemplate = traffic;
     FillPool(w, traffic, powerups, sizes.trafficClear);
     out.powerupTemplates.emplace_back(traffic);
+
+    GameObject* speed = MakeTokenPickup(w, h, "SpeedBoost", Assets().speedToken, Assets().red.halo,
+                                        Assets().red.beam, true, &Assets().speedIcon);
+    auto* sb = speed->transform()->Find("Power")->gameObject()->AddComponent<SpeedBoost>();
+    sb->infoText = "SPEED BOOST";
+    if (hero) {
+        std::vector<ThrusterControl*> thrusters;
+        hero->gameObject()->GetComponentsInChildren(thrusters, true);
+        sb->thrusters.assign(thrusters.begin(), thrusters.end());
+    }
+    sb->collectedSfxName = "PowerUp";
+    out.speedBoostTemplate = speed;
+    FillPool(w, speed, powerups, sizes.speedBoost);
+    out.powerupTemplates.emplace_back(speed);
+
+    GameObject* slow = MakeTokenPickup(w, h, "SlowMotion", Assets().slowToken, Assets().blue.halo,
+                                       Assets().blue.beam, true, &Assets().slowIcon);
+    auto* sm = slow->transform()->Find("Power")->gameObject()->AddComponent<SlowMotion>();
+    sm->infoText = "SLOW MOTION";
+    sm->collectedSfxName = "PowerUp";
+    sm->PrepareBanner();
+    out.slowMotionTemplate = slow;
+    FillPool(w, slow, powerups, sizes.slowMotion);
+    out.powerupTemplates.emplace_back(slow);
+
+    GameObject* tiko = MakeTiko(w, h);
+    out.tikoTemplate = tiko;
+    FillPool(w, tiko, powerups, sizes.tiko);
+    GameObject* magnet = MakeTokenPickup(w, h, "Magnet", Assets().magnetToken, Assets().purple.halo,
+                                         Assets().purple.beam, true, &Assets().magnetIcon);
+    auto* mz = magnet->transform()->Find("Power")->gameObject()->AddComponent<Magnetize>();
+    mz->infoText = "TIKO MAGNET";
+    mz->collectedSfxName = "PowerUp";
+    out.magnetTemplate = magnet;
+    FillPool(w, magnet, powerups, sizes.magnet);
+    out.powerupTemplates.emplace_back(magnet);
+
+    GameObject* control = w.CreateObject("MagnetControl");
+    GameObject* volume = w.CreateObject("TikoMagnet");
+    AddMagnetVolume(volume, kMagnetRadius);
+    volume->AddComponent<TikoMagnetVolume>();
+    volume->SetActive(false);
+    auto* mc = control->AddComponent<MagnetControl>();
+    mc->tiko = tiko;
+    mc->tikoCollider = volume;
+    WarmSpeedTweens();
     return out;
 }
 

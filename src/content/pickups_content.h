@@ -1,5 +1,6 @@
 // The pickups of the game scene: the coin placements in their pools (lines, curves, zig-zags, bags of
-// coins), the powerup pickups and the ally Vorkan in the powerup pool, and the coin burst over the hero.
+// coins), the powerup pickups, the ally Vorkan and the companion Tiko in the powerup pool, and the coin
+// burst over the hero.
 #pragma once
 
 #include <string_view>
@@ -23,6 +24,11 @@ struct PickupPoolSizes {
     int coinZigZag = 8;
     int coinBag = 6;
     int trafficClear = 5;
+    int speedBoost = 5;
+    int slowMotion = 4;
+    int magnet = 5;
+    /// Tiko: one rides at a time (called again while leaving, he stays out).
+    int tiko = 1;
 };
 
 /// Coin row shapes, in the coin row's local space (z forward, away from the hero).
@@ -43,14 +49,17 @@ struct PickupContent {
     /// The powerup templates every section's spawner chooses from (pooled copies carry their names).
     std::vector<Ref<GameObject>> powerupTemplates;
     Ref<GameObject> trafficClearTemplate;
+    Ref<GameObject> speedBoostTemplate, slowMotionTemplate, magnetTemplate;
+    Ref<GameObject> tikoTemplate;
     Ref<GameObject> vorkanTemplate;
     /// Inactive holder of the templates.
     Ref<GameObject> templates;
 };
 
-/// Builds the coin placements into "CoinStraight", "CoinCurve", "CoinZigZag" and "CoinBag", the pickup
-/// and ally copies into "Powerups" (all under the object tagged "SceneObstacles", which must exist), and
-/// the coin burst under `hero` (skipped when null). Call after the pools and the hero are built and
+/// Builds the coin placements into "CoinStraight", "CoinCurve", "CoinZigZag" and "CoinBag", the pickup,
+/// ally and companion copies into "Powerups" (all under the object tagged "SceneObstacles", which must
+/// exist), the companion's MagnetControl with its magnet volume, and the coin burst under `hero` (skipped
+/// when null). Call after the pools and the hero are built and
 /// before the GameManager wakes.
 PickupContent BuildPickups(World& world, Transform* hero, const PickupPoolSizes& sizes = {});
 

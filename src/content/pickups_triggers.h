@@ -12,5 +12,8 @@ namespace bexo::content {
 
 /// A sphere trigger of `radius` around `center` (object space) on the pickup.
 void AddPickupTrigger(GameObject* pickup, float radius, Vector3 center = {});
+/// The companion's magnet: a sphere trigger of `radius` on a kinematic body, so that it meets the
+/// pickups' own triggers.
+void AddMagnetVolume(GameObject* volume, float radius);
 
 }  // namespace bexo::content

@@ -1,4 +1,5 @@
 // The hero on his board, the camera rig and the atmosphere of each theme.
+#include "content/look/boost_look.h"
 #include "content/look/look.h"
 #include "content/look/look_assets.h"
 #include "engine/scene/world.h"
@@ -18,6 +19,7 @@ GameObject* BuildHero(Transform* parent) {
     AddPart(t, "Head", a.heroSkin, a.heroBaked, Vector3::zero());
     AddPart(t, "Helmet", a.heroHelmet, a.heroBaked, Vector3::zero());
     AddPart(t, "Scarf", a.heroScarf, a.heroBaked, Vector3::zero());
+    AddBoardThrusters(t);
     return hero;
 }
 

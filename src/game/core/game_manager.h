@@ -84,8 +84,8 @@ public:
     float creditMultiplier = 1.0f;
     int creditsThisRace = 0;
     int collectedVorkan = 0, dodgeCount = 0;
-    // Companion and speed-boost uses this run; the missions' "Tyko" and "Boost" checks read them, and
-    // nothing counts them yet (no companion or speed boost is given out today).
+    // Magnet (companion) and speed-boost pickups used this run, counted by the powerups when they act; the
+    // missions' "Tyko" and "Boost" checks read them.
     int collectedTiko = 0, collectedBoost = 0;
     int pelloRescuedThisRace = 0, niloRescuedThisRace = 0, zunaRescuedThisRace = 0;
     Ref<GameObject> celebration;

@@ -61,6 +61,10 @@ struct SessionStats {
     std::array<KindCount, kMaxKinds> collectedByKind = KnownKindsAtZero();
     int kindCount = static_cast<int>(kKnownKinds.size());
     PatternStats patterns;
+    /// Run boosts the hero used, in BoostControl's order: helmet, head start, companion.
+    std::array<int, 3> boostsUsed{};
+    /// Seconds the companion rode beside the hero, by magnet pickup or run boost.
+    double companionSeconds = 0.0;
     std::array<uint64_t, kEventCount> eventsFired{};
     /// Times the camera took up each of its poses, in the order of kCameraPoseNames.
     static constexpr std::array<const char*, 4> kCameraPoseNames = {"menu", "play", "showing_boss", "dead"};

@@ -7,6 +7,7 @@
 #include "game/audio/sound_manager.h"
 #include "game/core/game_manager.h"
 #include "game/pickups/boost_control.h"
+#include "game/pickups/magnet_control.h"
 #include "game/pickups/move_to_player.h"
 #include "game/player/invincible_looks.h"
 #include "game/player/player_control.h"
@@ -33,6 +34,14 @@ bool RunIsLive() {
 
 void SetPowersActive(bool on) {
     if (GameManager* gm = GameManager::instance) gm->isPowersActive = on;
+}
+
+float HeroMultiplier() {
+    return PlayerControl::instance ? PlayerControl::instance->speedMultiplier : 1.0f;
+}
+
+void SetHeroMultiplier(float m) {
+    if (PlayerControl* p = PlayerControl::instance) p->speedMultiplier = m;
 }
 
 void CountUse(const char* key) {
@@ -222,7 +231,16 @@ void PlayerControl::StartHeadStart() {
 }
 
 void PlayerControl::StartCompanion() {
+    StopCoroutine(companionEnum);
+    companionEnum = StartCoroutine(CompanionRoutine());
     CountUse("tykoCount");
+}
+
+Routine PlayerControl::CompanionRoutine() {
+    co_await WaitForSeconds(kBoostDelay);
+    companionEnum = {};
+    if (!RunIsLive()) co_return;  // the run ended before he came
+    if (MagnetControl* mc = MagnetControl::instance) mc->PermanentTiko();
 }
 
 void PlayerControl::StartHelmet() {
@@ -238,15 +256,12 @@ Routine PlayerControl::HeadStartRoutine() {
     SetPowersActive(true);
     if (GameManager* gm = GameManager::instance) gm->ShowCountdown("HEADSTART", kHeadStartHold, 1.0f);
     SimpleTweener::RemoveTween(speedTween);
-    Ref<PlayerControl> self = this;
-    speedTween = SimpleTweener::AddTween([self] { return self ? self->speedMultiplier : 1.0f; },
-                                         [self](float m) {
-                                             if (PlayerControl* p = self.get()) p->speedMultiplier = m;
-                                         },
-                                         kHeadStartMultiplier, kHeadStartRamp)
-                     .OnCompleted([self] {
-                         if (PlayerControl* p = self.get()) p->HeadStartSpeedBack();
-                     });
+    // Nothing captured: starting these tweens in the middle of a run allocates nothing.
+    speedTween =
+        SimpleTweener::AddTween(HeroMultiplier, SetHeroMultiplier, kHeadStartMultiplier, kHeadStartRamp)
+            .OnCompleted([] {
+                if (PlayerControl* p = PlayerControl::instance) p->HeadStartSpeedBack();
+            });
     co_await WaitForSeconds(kHeadStartEnd - kBoostDelay);
     headStartEnum = {};
     isInvincible = false;
@@ -255,12 +270,7 @@ Routine PlayerControl::HeadStartRoutine() {
 }
 
 void PlayerControl::HeadStartSpeedBack() {
-    Ref<PlayerControl> self = this;
-    speedTween = SimpleTweener::AddTween([self] { return self ? self->speedMultiplier : 1.0f; },
-                                         [self](float m) {
-                                             if (PlayerControl* p = self.get()) p->speedMultiplier = m;
-                                         },
-                                         1.0f, kHeadStartRamp)
+    speedTween = SimpleTweener::AddTween(HeroMultiplier, SetHeroMultiplier, 1.0f, kHeadStartRamp)
                      .Delay(kHeadStartHold);
 }
 

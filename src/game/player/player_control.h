@@ -124,9 +124,9 @@ public:
     Ref<ParticleSystem> coinFxPrt;
     /// The hero's own trigger volume; it rises with the model's "Body" on a jump.
     Ref<Collider> hitBox;
-    /// Speed tween of the head start; any new one replaces it.
+    /// The tween driving speedMultiplier now (head start, speed boost or slow-down); a new one replaces it.
     SimpleTween::TweenRef speedTween;
-    RoutineHandle invincibleEnum, headStartEnum, helmetEnum, protectAfterCountdown;
+    RoutineHandle invincibleEnum, headStartEnum, helmetEnum, companionEnum, protectAfterCountdown;
 
     int CrashCount() const { return crashCount; }
     bool WillCountCrash() const { return willCountCrash; }
@@ -140,8 +140,7 @@ public:
     void ApplyBoosts();
     /// 14 s of invincibility, with the ride at 4x speed from 4 s to 12 s.
     void StartHeadStart();
-    /// Counts a use of the companion boost ("tykoCount"). No companion rides out yet, so nothing else
-    /// changes: the boost holds back no powerups.
+    /// Tiko rides beside the hero for the rest of the run, 4 s from now; counts a use ("tykoCount").
     void StartCompanion();
     /// The helmet on, 4 s from now, until an obstacle knocks it off.
     void StartHelmet();
@@ -185,6 +184,7 @@ private:
     Routine InvincibleRoutine();
     Routine HeadStartRoutine();
     Routine HelmetRoutine();
+    Routine CompanionRoutine();
     Routine ProtectAfterCountdown();
     void HeadStartSpeedBack();
     Ref<Transform> jumpBody_;         // the model's "Body", which the jump lifts

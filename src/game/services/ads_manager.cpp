@@ -1,5 +1,6 @@
 #include "game/services/ads_manager.h"
 
+#include "game/pickups/boost_control.h"
 #include "game/track/level_manager.h"
 
 namespace bexo {
@@ -17,6 +18,8 @@ Routine AdsManager::PlayVideo(std::string reward) {
 void AdsManager::Grant(const std::string& reward) {
     if (reward == "REVIVE") {
         if (LevelManager* lm = LevelManager::instance) lm->OnWatchAdFinished(0);
+    } else if (BoostControl::IndexOf(reward) >= 0) {
+        if (BoostControl* bc = BoostControl::instance) bc->AddBoostAfterAd(reward);
     }
 }
 

@@ -17,7 +17,8 @@ public:
 
     void Awake() override { Claim(this); }
     void OnDestroy() override { Release(this); }
-    /// Plays a rewarded video and grants `reward` ("REVIVE", ...) when it ends.
+    /// Plays a rewarded video and grants `reward` ("REVIVE", or a run boost: "HELMET", "HEADSTART",
+    /// "TYKO") when it ends.
     void ShowRewardedVideo(const std::string& reward);
     void ShowInterstitial() { ++interstitialsAsked; }
 

@@ -186,7 +186,10 @@ public:
     /// Tweens left in the list after the last frame's update.
     int activeTweens = 0;
 
-    SimpleTweener() { tweens_.reserve(64); }
+    SimpleTweener() {
+        tweens_.reserve(64);
+        retired_.reserve(64);  // tweens completing in a frame are parked here: no allocation in play
+    }
     SimpleTweener(const SimpleTweener&) : SimpleTweener() {}
     ~SimpleTweener() override;
 
