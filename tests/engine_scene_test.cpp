@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/scene.h"
@@ -386,4 +387,58 @@ TEST_F(SceneTest, GetChildOutOfRangeIsNull) {
     for (int i : outside)
         EXPECT_EQ(p->transform()->GetChild(i), nullptr) << i;
     EXPECT_EQ(c->transform()->GetChild(0), nullptr);
+}
+
+namespace {
+struct Base : Component {};
+struct Mid : Base {};
+struct Leaf final : Mid {};
+struct Other : Component {};
+template <int N>
+struct Kind : Base {};
+
+template <int... N>
+void AddKinds(GameObject* go, std::integer_sequence<int, N...>) {
+    (go->AddComponent<Kind<N>>(), ...);
+}
+}  // namespace
+
+TEST_F(SceneTest, TypedLookupFindsTheFirstComponentOfThatClassOrOneDerivedFromIt) {
+    GameObject* go = world.CreateObject("holder");
+    Other* other = go->AddComponent<Other>();
+    Leaf* leaf = go->AddComponent<Leaf>();
+    Mid* mid = go->AddComponent<Mid>();
+    GameObject* copy = world.Instantiate(go);
+    for (int round = 0; round < 2; ++round) {  // the second round answers from what the first learnt
+        for (GameObject* g : {go, copy}) {
+            const auto& cs = g->components();
+            SCOPED_TRACE(g == go ? "original" : "copy");
+            EXPECT_EQ(g->GetComponent<Base>(), cs[1].get()) << "a Leaf is a Base";
+            EXPECT_EQ(g->GetComponent<Mid>(), cs[1].get());
+            EXPECT_EQ(g->GetComponent<Leaf>(), cs[1].get());
+            EXPECT_EQ(g->GetComponent<Other>(), cs[0].get());
+            EXPECT_EQ(g->GetComponent<Component>(), cs[0].get());
+            std::vector<Mid*> mids;
+            g->GetComponents(mids);
+            EXPECT_EQ(mids,
+                      (std::vector<Mid*>{static_cast<Mid*>(cs[1].get()), static_cast<Mid*>(cs[2].get())}));
+        }
+    }
+    EXPECT_EQ(go->GetComponent<Leaf>(), leaf);
+    EXPECT_EQ(go->GetComponent<Other>(), other);
+    EXPECT_NE(copy->GetComponent<Mid>(), mid);
+
+    // More classes than the lookup remembers at once: every answer stays right however they crowd it.
+    GameObject* crowd = world.CreateObject("crowd");
+    AddKinds(crowd, std::make_integer_sequence<int, 48>{});
+    for (int round = 0; round < 2; ++round) {
+        std::vector<Base*> bases;
+        crowd->GetComponents(bases);
+        EXPECT_EQ(bases.size(), 48u);
+        std::vector<Mid*> none;
+        crowd->GetComponents(none);
+        EXPECT_TRUE(none.empty());
+        EXPECT_EQ(crowd->GetComponent<Other>(), nullptr);
+        EXPECT_EQ(crowd->GetComponent<Kind<47>>(), crowd->components().back().get());
+    }
 }

@@ -54,6 +54,9 @@ public:
     GameObject* gameObject() const { return gameObject_; }
     /// Its object's transform.
     Transform* transform() const;
+    /// Names its exact type (one tag per class, compared by address); null for one that was neither added
+    /// with AddComponent nor copied from one that was.
+    const void* typeTag() const { return typeTag_; }
     /// Its object's name.
     std::string_view name() const;
     /// Its object's tag.
@@ -143,6 +146,7 @@ private:
 
     GameObject* gameObject_ = nullptr;
     Cloner cloner_ = nullptr;
+    const void* typeTag_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
