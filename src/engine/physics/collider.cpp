@@ -20,7 +20,7 @@ Collider::~Collider() {
 Rigidbody* Collider::attachedRigidbody() const {
     for (const Transform* t = transform(); t; t = t->parent())
         for (const auto& c : t->gameObject()->components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->enabled()) return rb;
+            if (auto* rb = detail::As<Rigidbody>(c.get()); rb && rb->enabled()) return rb;
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
@@ -17,6 +18,7 @@ Transform::Transform(const Transform& o)
 void Transform::MarkDirty() {
     if (dirty_) return;  // a dirty transform's descendants are all dirty already
     dirty_ = true;
+    ++placementVersion_;
     for (Transform* c : children_)
         c->MarkDirty();
 }
@@ -133,6 +135,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     SiblingList().push_back(this);
     dirty_ = false;
     MarkDirty();
+    gameObject()->world()->physics().HierarchyChanged();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);

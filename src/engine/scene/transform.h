@@ -1,6 +1,7 @@
 // Position, rotation and scale of a GameObject relative to its parent, and its place among ordered children.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,10 @@ public:
     Vector3 up() const { return rotation() * Vector3::up(); }
     /// Local to world space; kept until it or an ancestor moves.
     const Matrix4x4& localToWorldMatrix() const;
+    /// Goes up when its place in the world may have changed since it was last read: it or an ancestor
+    /// moved, turned, scaled or changed parent. The same number means the same position, rotation and
+    /// scale as the last read.
+    uint64_t placementVersion() const { return placementVersion_; }
 
     /// A point from local to world space.
     Vector3 TransformPoint(Vector3 p) const;
@@ -115,6 +120,7 @@ private:
     std::vector<Transform*> children_;
 
     mutable bool dirty_ = true;
+    uint64_t placementVersion_ = 0;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one();
