@@ -6,7 +6,10 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "app/runner.h"
 #include "app/session.h"
@@ -537,4 +540,30 @@ TEST(Demo, NeverWritesThePlayersSave) {
         EXPECT_EQ(DemoFolders(), demos) << "the demo's folder is removed after it";
     }
     Debug::SetQuiet(false);
+}
+
+// The report counts the autopilot's own time apart from the game's: part of the wall time when it plays,
+// nothing when nobody does.
+TEST(HeadlessReportTest, CountsTheAutopilotsTimeApart) {
+    for (bool autoplay : {true, false}) {
+        SCOPED_TRACE(autoplay ? "autoplay" : "no pilot");
+        TempDir dir("bexo_report_pilot_test");
+        Options o;
+        o.headless = true;
+        o.autoplay = autoplay;
+        o.seconds = 20;
+        o.dataDir = dir.path.string();
+        o.report = "json";
+        std::ostringstream out;
+        ASSERT_EQ(RunHeadless(o, out), 0);
+        const nlohmann::json r = nlohmann::json::parse(out.str());
+        ASSERT_TRUE(r.contains("autopilot_seconds"));
+        const double pilot = r["autopilot_seconds"].get<double>(), wall = r["wall_seconds"].get<double>();
+        if (autoplay) {
+            EXPECT_GT(pilot, 0.0);
+            EXPECT_LT(pilot, wall);
+        } else {
+            EXPECT_EQ(pilot, 0.0);
+        }
+    }
 }

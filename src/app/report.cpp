@@ -12,6 +12,7 @@ void HeadlessReport::WriteJson(std::ostream& out) const {
     j["frames"] = frames;
     j["simulated_seconds"] = std::round(simulatedSeconds * 1000.0) / 1000.0;
     j["wall_seconds"] = std::round(wallSeconds * 1000.0) / 1000.0;
+    j["autopilot_seconds"] = std::round(autopilotSeconds * 1000.0) / 1000.0;
     j["frame_us_median"] = std::round(frameUsMedian * 100.0) / 100.0;
     j["frame_us_p99"] = std::round(frameUsP99 * 100.0) / 100.0;
     j["heap_allocations_per_frame"] = heapAllocationsPerFrame;
@@ -47,7 +48,8 @@ void HeadlessReport::WriteText(std::ostream& out) const {
     out << "Valiant Bexo, headless demo\n";
     out << "  played " << simulatedSeconds << " s of game time in " << wallSeconds << " s (" << frames
         << " frames, "
-        << "median frame " << frameUsMedian << " us)\n";
+        << "median frame " << frameUsMedian << " us; the autopilot took " << autopilotSeconds
+        << " s of it)\n";
     out << "  runs started " << runsStarted << ", ended " << runsEnded << ", revives " << revives
         << ", farthest run " << static_cast<int>(maxDistance) << " m\n";
     out << "  coins collected " << coinsCollected << ", credits awarded " << creditsAwarded << ", banked "

@@ -13,6 +13,7 @@ struct HeadlessReport {
     uint64_t frames = 0;
     double simulatedSeconds = 0;
     double wallSeconds = 0;
+    double autopilotSeconds = 0;  // the part of wallSeconds the autopilot spent looking and planning
     double frameUsMedian = 0;
     double frameUsP99 = 0;
     double heapAllocationsPerFrame = 0;
