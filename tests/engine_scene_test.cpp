@@ -442,3 +442,47 @@ TEST_F(SceneTest, TypedLookupFindsTheFirstComponentOfThatClassOrOneDerivedFromIt
         EXPECT_EQ(crowd->GetComponent<Kind<47>>(), crowd->components().back().get());
     }
 }
+
+namespace {
+// Classes that override only some of the frame's hooks, in the ways game code does it.
+struct OnlyStarts : Component {
+    void Start() override { journal.push_back("OnlyStarts.Start"); }
+};
+struct OnlyLate : Component {
+    void LateUpdate() override { journal.push_back("OnlyLate.LateUpdate"); }
+};
+class PrivateUpdate : public Component {
+    void Update() override { journal.push_back("PrivateUpdate.Update"); }
+};
+struct InheritsUpdate : Probe {};
+struct Quiet : Component {};
+}  // namespace
+
+TEST_F(SceneTest, EveryHookAClassOverridesRunsWhicheverOthersItLeavesOut) {
+    GameObject* go = world.CreateObject("mixed");
+    go->AddComponent<Quiet>();
+    go->AddComponent<OnlyStarts>();
+    go->AddComponent<OnlyLate>();
+    go->AddComponent<PrivateUpdate>();
+    go->AddComponent<InheritsUpdate>()->label = "inherits";
+    journal.clear();
+    Frame();
+    Frame();
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{
+                  "OnlyStarts.Start", "PrivateUpdate.Update", "inherits.Start", "inherits.Update",
+                  "OnlyLate.LateUpdate", "inherits.LateUpdate",  // frame 1
+                  "PrivateUpdate.Update", "inherits.Update", "OnlyLate.LateUpdate", "inherits.LateUpdate"}));
+
+    // Off and on again keeps its place among what has started, and a copy keeps its class's hooks.
+    journal.clear();
+    go->GetComponent<OnlyLate>()->SetEnabled(false);
+    go->GetComponent<OnlyLate>()->SetEnabled(true);
+    world.Instantiate(go)->name = "copy";
+    journal.clear();  // the copy's Awake and OnEnable
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{
+                           "PrivateUpdate.Update", "inherits.Update", "OnlyStarts.Start",
+                           "PrivateUpdate.Update", "inherits.Start", "inherits.Update", "inherits.LateUpdate",
+                           "OnlyLate.LateUpdate", "OnlyLate.LateUpdate", "inherits.LateUpdate"}));
+}

@@ -47,6 +47,30 @@ bool IsA(const Component* c) {
     return is;
 }
 
+/// Whether T overrides Start, Update or LateUpdate. One it cannot see (a private override, an overload)
+/// counts as overridden, so that a hook is never skipped by mistake.
+template <class T>
+constexpr bool OverridesStart() {
+    if constexpr (requires { &T::Start; })
+        return !std::is_same_v<decltype(&T::Start), void (Component::*)()>;
+    else
+        return true;
+}
+template <class T>
+constexpr bool OverridesUpdate() {
+    if constexpr (requires { &T::Update; })
+        return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    else
+        return true;
+}
+template <class T>
+constexpr bool OverridesLateUpdate() {
+    if constexpr (requires { &T::LateUpdate; })
+        return !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+    else
+        return true;
+}
+
 /// `c` as a T, or null.
 template <class T>
 T* As(Component* c) {
@@ -151,6 +175,9 @@ T* GameObject::AddComponent(A&&... args) {
     static_assert(!std::is_base_of_v<Transform, T>, "an object has exactly one Transform, made with it");
     T* c = new T(std::forward<A>(args)...);
     c->typeTag_ = &detail::kTypeTag<T>;
+    c->hooks_ = static_cast<uint8_t>((detail::OverridesStart<T>() ? Component::kStartHook : 0) |
+                                     (detail::OverridesUpdate<T>() ? Component::kUpdateHook : 0) |
+                                     (detail::OverridesLateUpdate<T>() ? Component::kLateUpdateHook : 0));
     AttachComponent(c, &CloneAs<T>);
     return c;
 }

@@ -36,7 +36,7 @@ void Transform::UpdateWorld() const {
         worldScale_ = localScale_;
         worldPosition_ = localPosition_;
     }
-    worldMatrix_ = Matrix4x4::TRS(worldPosition_, worldRotation_, worldScale_);
+    matrixStale_ = true;  // made when asked for: many transforms move every frame and nobody reads it
     dirty_ = false;
 }
 
@@ -67,6 +67,10 @@ Vector3 Transform::lossyScale() const {
 }
 const Matrix4x4& Transform::localToWorldMatrix() const {
     UpdateWorld();
+    if (matrixStale_) {
+        worldMatrix_ = Matrix4x4::TRS(worldPosition_, worldRotation_, worldScale_);
+        matrixStale_ = false;
+    }
     return worldMatrix_;
 }
 

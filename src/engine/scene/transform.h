@@ -125,6 +125,7 @@ private:
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one();
     mutable Matrix4x4 worldMatrix_;
+    mutable bool matrixStale_ = true;
 };
 
 }  // namespace bexo

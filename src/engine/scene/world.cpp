@@ -55,6 +55,7 @@ World::World()
     objects_.reserve(4096);
     roots_.reserve(256);
     live_.reserve(4096);
+    liveHooks_.reserve(4096);
     destroyQueue_.reserve(256);
 }
 
@@ -118,6 +119,7 @@ void World::AddLive(Component* c) {
     c->live_ = true;
     c->liveIndex_ = static_cast<uint32_t>(live_.size());
     live_.push_back(c);
+    liveHooks_.push_back(static_cast<uint8_t>(c->hooks_ | (c->started_ ? kStarted : 0)));
 }
 
 void World::RemoveLive(Component* c) {
@@ -438,14 +440,17 @@ void World::Step(double realSeconds) {
     // Components enabled during this loop are appended and first update next frame.
     const size_t n = live_.size();
     for (size_t i = 0; i < n; ++i) {
+        const uint8_t hooks = liveHooks_[i];
+        if ((hooks & (kStarted | Component::kUpdateHook)) == kStarted) continue;
         Component* c = live_[i];
         if (!c) continue;
         if (!c->started_) {
             c->started_ = true;
-            c->Start();
+            liveHooks_[i] |= kStarted;
+            if (hooks & Component::kStartHook) c->Start();
             if (!c->live_) continue;
         }
-        c->Update();
+        if (hooks & Component::kUpdateHook) c->Update();
     }
 
     if (clock.deltaTime > 0) physics_->Step(clock.deltaTime);
@@ -454,16 +459,25 @@ void World::Step(double realSeconds) {
     routines.Run(clock);
 
     const size_t m = live_.size();
+    constexpr uint8_t kLate = kStarted | Component::kLateUpdateHook;
     for (size_t i = 0; i < m; ++i)
-        if (Component* c = live_[i]; c && c->started_) c->LateUpdate();
+        if ((liveHooks_[i] & kLate) == kLate)
+            if (Component* c = live_[i]; c && c->started_) c->LateUpdate();
 
     routines.RunEndOfFrame(clock);
     FlushDestroys();
 
     if (deadLive_ > 0) {
-        live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
-        for (size_t i = 0; i < live_.size(); ++i)
-            live_[i]->liveIndex_ = static_cast<uint32_t>(i);
+        size_t w = 0;
+        for (size_t r = 0; r < live_.size(); ++r) {
+            if (!live_[r]) continue;
+            live_[w] = live_[r];
+            liveHooks_[w] = liveHooks_[r];
+            live_[w]->liveIndex_ = static_cast<uint32_t>(w);
+            ++w;
+        }
+        live_.resize(w);
+        liveHooks_.resize(w);
         deadLive_ = 0;
     }
 
