@@ -486,3 +486,24 @@ TEST_F(SceneTest, EveryHookAClassOverridesRunsWhicheverOthersItLeavesOut) {
                            "PrivateUpdate.Update", "inherits.Start", "inherits.Update", "inherits.LateUpdate",
                            "OnlyLate.LateUpdate", "OnlyLate.LateUpdate", "inherits.LateUpdate"}));
 }
+
+TEST_F(SceneTest, AComponentWithAHookRunsWhereverItStandsAmongManyWithout) {
+    // The frame passes over runs of components with nothing to run; one with a hook at any place among
+    // them, or right after them, still runs.
+    for (int at = 0; at < 20; ++at) {
+        SCOPED_TRACE(at);
+        World w;
+        GameObject* go = w.CreateObject("row");
+        for (int k = 0; k < 20; ++k) {
+            if (k == at)
+                go->AddComponent<Probe>()->label = "probe";
+            else
+                go->AddComponent<Quiet>();
+        }
+        journal.clear();
+        w.Step(1.0 / 60.0);
+        w.Step(1.0 / 60.0);
+        EXPECT_EQ(journal, (std::vector<std::string>{"probe.Start", "probe.Update", "probe.LateUpdate",
+                                                     "probe.Update", "probe.LateUpdate"}));
+    }
+}

@@ -1,6 +1,7 @@
 #include "engine/scene/world.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -431,6 +432,29 @@ void World::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*
 
 // ---- the frame ----------------------------------------------------------------------------------
 
+namespace {
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+uint64_t EightBytes(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+}  // namespace
+
+// Whether none of the eight hook bytes from p is due in the update step: each has started and has no
+// Update.
+bool World::NoneDue(const uint8_t* p) {
+    constexpr uint64_t mask = kEveryByte * (kStarted | Component::kUpdateHook), quiet = kEveryByte * kStarted;
+    return (EightBytes(p) & mask) == quiet;
+}
+
+// Whether none of the eight hook bytes from p has both started and a LateUpdate.
+bool World::NoneLate(const uint8_t* p) {
+    constexpr uint64_t want = kEveryByte * (kStarted | Component::kLateUpdateHook);
+    const uint64_t t = (EightBytes(p) & want) ^ want;  // a zero byte is one that is due
+    return ((t - kEveryByte) & ~t & (kEveryByte * 0x80)) == 0;
+}
+
 void World::Step(double realSeconds) {
     CurrentScope scope(this);
     clock.Advance(realSeconds);
@@ -440,6 +464,11 @@ void World::Step(double realSeconds) {
     // Components enabled during this loop are appended and first update next frame.
     const size_t n = live_.size();
     for (size_t i = 0; i < n; ++i) {
+        // Most live components have nothing to run: eight at a time are passed over when none has.
+        if (i + 8 <= n && NoneDue(liveHooks_.data() + i)) {
+            i += 7;
+            continue;
+        }
         const uint8_t hooks = liveHooks_[i];
         if ((hooks & (kStarted | Component::kUpdateHook)) == kStarted) continue;
         Component* c = live_[i];
@@ -460,9 +489,14 @@ void World::Step(double realSeconds) {
 
     const size_t m = live_.size();
     constexpr uint8_t kLate = kStarted | Component::kLateUpdateHook;
-    for (size_t i = 0; i < m; ++i)
+    for (size_t i = 0; i < m; ++i) {
+        if (i + 8 <= m && NoneLate(liveHooks_.data() + i)) {
+            i += 7;
+            continue;
+        }
         if ((liveHooks_[i] & kLate) == kLate)
             if (Component* c = live_[i]; c && c->started_) c->LateUpdate();
+    }
 
     routines.RunEndOfFrame(clock);
     FlushDestroys();

@@ -143,6 +143,8 @@ private:
     // passes over the components with nothing to run without touching them.
     static constexpr uint8_t kStarted = 0x80;
     std::vector<uint8_t> liveHooks_;
+    static bool NoneDue(const uint8_t* p);
+    static bool NoneLate(const uint8_t* p);
     size_t deadLive_ = 0;
     struct PendingDestroy {
         Ref<GameObject> go;
