@@ -724,3 +724,48 @@ TEST_F(PhysicsTest, AColliderRidesTheBodyItIsPutUnderAndStopsWhenTakenAway) {
     EXPECT_THAT(heard, UnorderedElementsAre("gate enter hook", "hook enter gate", "plate enter hook",
                                             "hook enter plate"));
 }
+
+namespace {
+struct CountedSphere : SphereCollider {
+    mutable int reads = 0;
+    Shape worldShape() const override {
+        ++reads;
+        return SphereCollider::worldShape();
+    }
+};
+}  // namespace
+
+TEST_F(PhysicsTest, ASphereOnItsSpinningObjectsCentreIsNotReadForTheSpinButFollowsAMove) {
+    // Pickups turn every frame; a sphere on the centre of one does not move with that turn, but does when
+    // its holder moves in the same frame as a turn.
+    GameObject* holder = world.CreateObject("holder");
+    GameObject* coin = world.CreateObject("coin", holder->transform());
+    auto* sphere = coin->AddComponent<CountedSphere>();
+    sphere->isTrigger = true;
+    coin->AddComponent<Ear>();
+    GameObject* offCentre = world.CreateObject("offCentre", holder->transform());
+    auto* off = offCentre->AddComponent<CountedSphere>();
+    off->isTrigger = true;
+    off->center = {0, 0, 2};  // turned 90 degrees about y it stands at x = 2
+    offCentre->AddComponent<Ear>();
+    MakeRider(world, "rider", {2.0f, 0, 0}, 0.25f);
+    for (int f = 0; f < 10; ++f) {
+        coin->transform()->SetLocalRotation(Quaternion::Euler(0, 36.0f * static_cast<float>(f), 0));
+        Frames(world);
+    }
+    EXPECT_THAT(heard, IsEmpty());
+    EXPECT_LE(sphere->reads, 2) << "the spin alone does not move it";
+
+    offCentre->transform()->SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    Frames(world);
+    EXPECT_THAT(heard, UnorderedElementsAre("offCentre enter rider", "rider enter offCentre"));
+
+    heard.clear();
+    offCentre->SetActive(false);
+    Frames(world);
+    heard.clear();
+    coin->transform()->SetLocalRotation(Quaternion::Euler(0, 12, 0));
+    holder->transform()->SetPosition({2, 0, 0});
+    Frames(world);
+    EXPECT_THAT(heard, UnorderedElementsAre("coin enter rider", "rider enter coin"));
+}

@@ -41,6 +41,8 @@ public:
     /// Its own sizes (a box's size; a sphere's radius in x): with `center` and the transform, all that
     /// worldShape reads. The physics takes the shape afresh only when one of them has changed.
     virtual Vector3 shapeSize() const = 0;
+    /// Whether its object's own turning moves or turns the shape (not for a sphere on its centre).
+    virtual bool turnsWithObject() const { return true; }
     Bounds bounds() const { return worldShape().bounds(); }
     Vector3 ClosestPoint(Vector3 p) const { return worldShape().ClosestPoint(p); }
 
@@ -66,6 +68,7 @@ public:
     float radius = 0.5f;
     Shape worldShape() const override;
     Vector3 shapeSize() const override { return {radius, 0.0f, 0.0f}; }
+    bool turnsWithObject() const override { return !(center == Vector3{}); }
 };
 
 }  // namespace bexo

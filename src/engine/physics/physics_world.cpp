@@ -283,11 +283,13 @@ void PhysicsWorld::Refresh() {
         // size has changed.
         const Transform* t = c->transform();
         const Vector3 size = c->shapeSize();
-        if (e.shapeTransform != t || e.shapeVersion != t->placementVersion() ||
+        const bool turns = c->turnsWithObject();
+        if (e.shapeTransform != t || e.shapeVersion != (turns ? t->placementVersion() : t->originVersion()) ||
             !(e.shapeCenter == c->center) || !(e.shapeSize == size)) {
             e.shape = c->worldShape();
             e.shapeTransform = t;
-            e.shapeVersion = t->placementVersion();  // read after worldShape, which brings it up to date
+            // Read after worldShape, which brings the transform up to date.
+            e.shapeVersion = turns ? t->placementVersion() : t->originVersion();
             e.shapeCenter = c->center;
             e.shapeSize = size;
             bounds_[s] = e.shape.bounds();

@@ -55,6 +55,8 @@ public:
     /// moved, turned, scaled or changed parent. The same number means the same position, rotation and
     /// scale as the last read.
     uint64_t placementVersion() const { return placementVersion_; }
+    /// As placementVersion, for its world position and scale alone: its own turning leaves it as it is.
+    uint64_t originVersion() const { return originVersion_; }
 
     /// A point from local to world space.
     Vector3 TransformPoint(Vector3 p) const;
@@ -110,6 +112,7 @@ private:
     friend class GameObject;
     friend class World;
     void MarkDirty();
+    void MarkTurned();
     void UpdateWorld() const;
     std::vector<Transform*>& SiblingList();
 
@@ -120,7 +123,9 @@ private:
     std::vector<Transform*> children_;
 
     mutable bool dirty_ = true;
+    mutable bool originDirty_ = true;  // its world position or scale is among what is out of date
     uint64_t placementVersion_ = 0;
+    uint64_t originVersion_ = 0;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one();
