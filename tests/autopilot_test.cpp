@@ -144,3 +144,18 @@ TEST_F(AutopilotTest, LeavesAPauseThroughTheResumeOrTheHomeButton) {
     EXPECT_GT(home.count, 0);
     EXPECT_EQ(homesReached, home.count) << "each Home press left the run for the home screen";
 }
+
+// A player settles on a line about as often as he can react, not at every look down the road.
+TEST_F(AutopilotTest, WeighsItsLineAboutTenTimesASecond) {
+    Autopilot pilot(5, /*humanErrors=*/false);
+    int playFrames = 0;
+    for (int frames = 0; playFrames < 30 * 60 && frames < 60 * 60 && hero().crashes == 0; ++frames) {
+        pilot.Tick(*world, 1.0 / 60.0);
+        world->Step(1.0 / 60.0);
+        playFrames += state() == GameState::Playing || state() == GameState::Boss;
+    }
+    ASSERT_GE(playFrames, 30 * 60);
+    const double perSecond = pilot.plans() / 30.0;
+    EXPECT_GE(perSecond, 9.0) << "it plans at least every tenth of a second";
+    EXPECT_LE(perSecond, 14.0) << "and sooner only when the cars in view change: " << perSecond;
+}

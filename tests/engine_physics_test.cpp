@@ -620,3 +620,152 @@ TEST_F(PhysicsTest, OverlapSphereAndRaycastSeeTheCollidersAsTheyStandNow) {
     EXPECT_EQ(Physics::OverlapSphere({2, 0, 0}, 0.1f, found), 1);
     EXPECT_EQ(found[0]->name(), "ball");
 }
+
+namespace {
+/// A box that counts how often its world shape is read.
+struct CountedBox : BoxCollider {
+    mutable int reads = 0;
+    Shape worldShape() const override {
+        ++reads;
+        return BoxCollider::worldShape();
+    }
+};
+}  // namespace
+
+TEST_F(PhysicsTest, AStillColliderIsReadOnceAndAgainOnlyAfterWhatShapesItChanges) {
+    // A unit trigger box under a holder at x = 0; a rider waits at x = 2.5, out of reach, until one change
+    // brings the box to it.
+    struct Case {
+        const char* change;
+        std::function<void(GameObject* holder, CountedBox* box)> apply;
+    };
+    const std::vector<Case> cases = {
+        {"the holder moves",
+         [](GameObject* h, CountedBox*) {
+             h->transform()->SetPosition({2, 0, 0});
+         }},
+        {"the holder turns",
+         [](GameObject* h, CountedBox*) { h->transform()->SetRotation(Quaternion::Euler(0, 90, 0)); }},
+        {"the holder grows",
+         [](GameObject* h, CountedBox*) {
+             h->transform()->SetLocalScale({5, 1, 1});
+         }},
+        {"the box itself moves",
+         [](GameObject*, CountedBox* b) {
+             b->transform()->SetLocalPosition({2, 0, 0});
+         }},
+        {"the box's size changes",
+         [](GameObject*, CountedBox* b) {
+             b->size = {5, 1, 1};
+         }},
+        {"the box's centre changes",
+         [](GameObject*, CountedBox* b) {
+             b->center = {2, 0, 0};
+         }},
+        {"the box changes parent",
+         [](GameObject* h, CountedBox* b) { b->transform()->SetParent(h->transform()->parent(), false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        World w;
+        heard.clear();
+        GameObject* far = w.CreateObject("far");
+        far->transform()->SetPosition({2, 0, 0});
+        GameObject* holder = w.CreateObject("holder");
+        GameObject* boxGo = w.CreateObject("box", holder->transform());
+        if (std::string(c.change) == "the holder turns") boxGo->transform()->SetLocalPosition({0, 0, 2});
+        if (std::string(c.change) == "the box changes parent")
+            holder->transform()->SetParent(far->transform());
+        auto* box = boxGo->AddComponent<CountedBox>();
+        box->isTrigger = true;
+        boxGo->AddComponent<Ear>();
+        MakeRider(w, "rider", {2.5f, 0, 0}, 0.25f);
+        if (std::string(c.change) == "the box changes parent") holder->transform()->SetPosition({-3, 0, 0});
+        Frames(w, 10);
+        ASSERT_THAT(heard, IsEmpty());
+        EXPECT_LE(box->reads, 2) << "a collider that stands still is not read every step";
+        const int before = box->reads;
+        c.apply(holder, box);
+        Frames(w, 2);
+        EXPECT_THAT(heard, UnorderedElementsAre("box enter rider", "rider enter box"));
+        EXPECT_LE(box->reads - before, 2);
+        EXPECT_GE(box->reads - before, 1);
+    }
+}
+
+TEST_F(PhysicsTest, AColliderRidesTheBodyItIsPutUnderAndStopsWhenTakenAway) {
+    // Two plain triggers side by side touch, but neither moves, so neither hears of the other until one
+    // is put under a body.
+    MakeBox(world, "gate", {0, 0, 0}, true);
+    GameObject* plate = MakeBox(world, "plate", {0.5f, 0, 0}, true);
+    GameObject* cart = world.CreateObject("cart");
+    cart->transform()->SetPosition({0, 5, 0});
+    cart->AddComponent<Rigidbody>()->isKinematic = true;
+    Frames(world, 3);
+    EXPECT_THAT(heard, IsEmpty());
+
+    plate->transform()->SetParent(cart->transform(), true);
+    Frames(world);
+    EXPECT_THAT(heard, UnorderedElementsAre("gate enter plate", "plate enter gate"));
+
+    heard.clear();
+    plate->transform()->SetParent(nullptr, true);
+    Frames(world);
+    EXPECT_THAT(heard, UnorderedElementsAre("gate exit plate", "plate exit gate"))
+        << "no longer on a body, it looks for nobody";
+
+    // A collider added under the body rides it at once.
+    heard.clear();
+    GameObject* hook = world.CreateObject("hook", cart->transform());
+    hook->transform()->SetPosition({0, 0, 0});
+    hook->AddComponent<SphereCollider>()->isTrigger = true;
+    hook->AddComponent<Ear>();
+    Frames(world);
+    EXPECT_THAT(heard, UnorderedElementsAre("gate enter hook", "hook enter gate", "plate enter hook",
+                                            "hook enter plate"));
+}
+
+namespace {
+struct CountedSphere : SphereCollider {
+    mutable int reads = 0;
+    Shape worldShape() const override {
+        ++reads;
+        return SphereCollider::worldShape();
+    }
+};
+}  // namespace
+
+TEST_F(PhysicsTest, ASphereOnItsSpinningObjectsCentreIsNotReadForTheSpinButFollowsAMove) {
+    // Pickups turn every frame; a sphere on the centre of one does not move with that turn, but does when
+    // its holder moves in the same frame as a turn.
+    GameObject* holder = world.CreateObject("holder");
+    GameObject* coin = world.CreateObject("coin", holder->transform());
+    auto* sphere = coin->AddComponent<CountedSphere>();
+    sphere->isTrigger = true;
+    coin->AddComponent<Ear>();
+    GameObject* offCentre = world.CreateObject("offCentre", holder->transform());
+    auto* off = offCentre->AddComponent<CountedSphere>();
+    off->isTrigger = true;
+    off->center = {0, 0, 2};  // turned 90 degrees about y it stands at x = 2
+    offCentre->AddComponent<Ear>();
+    MakeRider(world, "rider", {2.0f, 0, 0}, 0.25f);
+    for (int f = 0; f < 10; ++f) {
+        coin->transform()->SetLocalRotation(Quaternion::Euler(0, 36.0f * static_cast<float>(f), 0));
+        Frames(world);
+    }
+    EXPECT_THAT(heard, IsEmpty());
+    EXPECT_LE(sphere->reads, 2) << "the spin alone does not move it";
+
+    offCentre->transform()->SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    Frames(world);
+    EXPECT_THAT(heard, UnorderedElementsAre("offCentre enter rider", "rider enter offCentre"));
+
+    heard.clear();
+    offCentre->SetActive(false);
+    Frames(world);
+    heard.clear();
+    coin->transform()->SetLocalRotation(Quaternion::Euler(0, 12, 0));
+    holder->transform()->SetPosition({2, 0, 0});
+    Frames(world);
+    EXPECT_THAT(heard, UnorderedElementsAre("coin enter rider", "rider enter coin"));
+}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/scene.h"
@@ -386,4 +387,123 @@ TEST_F(SceneTest, GetChildOutOfRangeIsNull) {
     for (int i : outside)
         EXPECT_EQ(p->transform()->GetChild(i), nullptr) << i;
     EXPECT_EQ(c->transform()->GetChild(0), nullptr);
+}
+
+namespace {
+struct Base : Component {};
+struct Mid : Base {};
+struct Leaf final : Mid {};
+struct Other : Component {};
+template <int N>
+struct Kind : Base {};
+
+template <int... N>
+void AddKinds(GameObject* go, std::integer_sequence<int, N...>) {
+    (go->AddComponent<Kind<N>>(), ...);
+}
+}  // namespace
+
+TEST_F(SceneTest, TypedLookupFindsTheFirstComponentOfThatClassOrOneDerivedFromIt) {
+    GameObject* go = world.CreateObject("holder");
+    Other* other = go->AddComponent<Other>();
+    Leaf* leaf = go->AddComponent<Leaf>();
+    Mid* mid = go->AddComponent<Mid>();
+    GameObject* copy = world.Instantiate(go);
+    for (int round = 0; round < 2; ++round) {  // the second round answers from what the first learnt
+        for (GameObject* g : {go, copy}) {
+            const auto& cs = g->components();
+            SCOPED_TRACE(g == go ? "original" : "copy");
+            EXPECT_EQ(g->GetComponent<Base>(), cs[1].get()) << "a Leaf is a Base";
+            EXPECT_EQ(g->GetComponent<Mid>(), cs[1].get());
+            EXPECT_EQ(g->GetComponent<Leaf>(), cs[1].get());
+            EXPECT_EQ(g->GetComponent<Other>(), cs[0].get());
+            EXPECT_EQ(g->GetComponent<Component>(), cs[0].get());
+            std::vector<Mid*> mids;
+            g->GetComponents(mids);
+            EXPECT_EQ(mids,
+                      (std::vector<Mid*>{static_cast<Mid*>(cs[1].get()), static_cast<Mid*>(cs[2].get())}));
+        }
+    }
+    EXPECT_EQ(go->GetComponent<Leaf>(), leaf);
+    EXPECT_EQ(go->GetComponent<Other>(), other);
+    EXPECT_NE(copy->GetComponent<Mid>(), mid);
+
+    // More classes than the lookup remembers at once: every answer stays right however they crowd it.
+    GameObject* crowd = world.CreateObject("crowd");
+    AddKinds(crowd, std::make_integer_sequence<int, 48>{});
+    for (int round = 0; round < 2; ++round) {
+        std::vector<Base*> bases;
+        crowd->GetComponents(bases);
+        EXPECT_EQ(bases.size(), 48u);
+        std::vector<Mid*> none;
+        crowd->GetComponents(none);
+        EXPECT_TRUE(none.empty());
+        EXPECT_EQ(crowd->GetComponent<Other>(), nullptr);
+        EXPECT_EQ(crowd->GetComponent<Kind<47>>(), crowd->components().back().get());
+    }
+}
+
+namespace {
+// Classes that override only some of the frame's hooks, in the ways game code does it.
+struct OnlyStarts : Component {
+    void Start() override { journal.push_back("OnlyStarts.Start"); }
+};
+struct OnlyLate : Component {
+    void LateUpdate() override { journal.push_back("OnlyLate.LateUpdate"); }
+};
+class PrivateUpdate : public Component {
+    void Update() override { journal.push_back("PrivateUpdate.Update"); }
+};
+struct InheritsUpdate : Probe {};
+struct Quiet : Component {};
+}  // namespace
+
+TEST_F(SceneTest, EveryHookAClassOverridesRunsWhicheverOthersItLeavesOut) {
+    GameObject* go = world.CreateObject("mixed");
+    go->AddComponent<Quiet>();
+    go->AddComponent<OnlyStarts>();
+    go->AddComponent<OnlyLate>();
+    go->AddComponent<PrivateUpdate>();
+    go->AddComponent<InheritsUpdate>()->label = "inherits";
+    journal.clear();
+    Frame();
+    Frame();
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{
+                  "OnlyStarts.Start", "PrivateUpdate.Update", "inherits.Start", "inherits.Update",
+                  "OnlyLate.LateUpdate", "inherits.LateUpdate",  // frame 1
+                  "PrivateUpdate.Update", "inherits.Update", "OnlyLate.LateUpdate", "inherits.LateUpdate"}));
+
+    // Off and on again keeps its place among what has started, and a copy keeps its class's hooks.
+    journal.clear();
+    go->GetComponent<OnlyLate>()->SetEnabled(false);
+    go->GetComponent<OnlyLate>()->SetEnabled(true);
+    world.Instantiate(go)->name = "copy";
+    journal.clear();  // the copy's Awake and OnEnable
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{
+                           "PrivateUpdate.Update", "inherits.Update", "OnlyStarts.Start",
+                           "PrivateUpdate.Update", "inherits.Start", "inherits.Update", "inherits.LateUpdate",
+                           "OnlyLate.LateUpdate", "OnlyLate.LateUpdate", "inherits.LateUpdate"}));
+}
+
+TEST_F(SceneTest, AComponentWithAHookRunsWhereverItStandsAmongManyWithout) {
+    // The frame passes over runs of components with nothing to run; one with a hook at any place among
+    // them, or right after them, still runs.
+    for (int at = 0; at < 20; ++at) {
+        SCOPED_TRACE(at);
+        World w;
+        GameObject* go = w.CreateObject("row");
+        for (int k = 0; k < 20; ++k) {
+            if (k == at)
+                go->AddComponent<Probe>()->label = "probe";
+            else
+                go->AddComponent<Quiet>();
+        }
+        journal.clear();
+        w.Step(1.0 / 60.0);
+        w.Step(1.0 / 60.0);
+        EXPECT_EQ(journal, (std::vector<std::string>{"probe.Start", "probe.Update", "probe.LateUpdate",
+                                                     "probe.Update", "probe.LateUpdate"}));
+    }
 }

@@ -6,7 +6,10 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "app/runner.h"
 #include "app/session.h"
@@ -553,4 +556,39 @@ TEST_F(SessionTest, ARunCountsDownTheActiveOutfitsUsesAndNoKeyWithoutOne) {
     StartRun();
     EXPECT_EQ(PlayerPrefs::GetInt("RedBexoCraft_Uses_Left", 0), 2);
     EXPECT_FALSE(PlayerPrefs::Store()->HasKey("_Uses_Left"));
+}
+
+// The text report counts the autopilot's own time apart from the game's: part of the wall time when it
+// plays, nothing when nobody does. The JSON report keeps to counts that one seed repeats exactly.
+TEST(HeadlessReportTest, CountsTheAutopilotsTimeApart) {
+    for (bool autoplay : {true, false}) {
+        SCOPED_TRACE(autoplay ? "autoplay" : "no pilot");
+        TempDir dir("bexo_report_pilot_test");
+        Options o;
+        o.headless = true;
+        o.autoplay = autoplay;
+        o.seconds = 20;
+        o.dataDir = dir.path.string();
+        o.report = "text";
+        std::ostringstream out;
+        ASSERT_EQ(RunHeadless(o, out), 0);
+        const std::string text = out.str();
+        double wall = 0, pilot = -1;
+        const size_t in = text.find(" s of game time in ");
+        const size_t took = text.find("the autopilot took ");
+        ASSERT_NE(in, std::string::npos) << text;
+        ASSERT_NE(took, std::string::npos) << text;
+        wall = std::stod(text.substr(in + 19));
+        pilot = std::stod(text.substr(took + 19));
+        if (autoplay) {
+            EXPECT_GT(pilot, 0.0);
+            EXPECT_LT(pilot, wall);
+        } else {
+            EXPECT_EQ(pilot, 0.0);
+        }
+        o.report = "json";
+        std::ostringstream json;
+        ASSERT_EQ(RunHeadless(o, json), 0);
+        EXPECT_FALSE(nlohmann::json::parse(json.str()).contains("autopilot_seconds"));
+    }
 }

@@ -32,7 +32,10 @@ constexpr float kHorizon = 2.6f;
 /// Seconds from a decision to the hands moving, fresh.
 constexpr float kReaction = 0.15f;
 /// Frames between two looks down the road (20 a second).
-constexpr int kFramesPerPlan = 3;
+constexpr int kFramesPerLook = 3;
+/// Seconds a chosen line is kept before the pilot weighs the lines again, about as long as a player
+/// takes to react; a look that shows a different number of cars weighs them at once.
+constexpr double kReplanEvery = 0.1;
 /// Room the pilot leaves between the hero's box and a car's side.
 constexpr float kMargin = 0.07f;
 /// A pickup counts when the hero's centre passes this close to it across the road.
@@ -248,6 +251,7 @@ void Autopilot::StartOfPlay() {
     nextJump_ = now_ + rng_.Range(2.0f, 6.0f);
     lapseUntil_ = -1.0;
     planIn_ = 0;
+    replanAt_ = -1.0;
     if (PlayerControl* p = PlayerControl::instance) {
         targetX_ = p->transform()->position().x;
         if (Collider* box = p->hitBox.get()) {
@@ -296,24 +300,33 @@ void Autopilot::Drive(World& w, float) {
             lapseUntil_ + (isTired ? rng_.Range(2.5f, 8.0f) / (1.0f + fatigue) : rng_.Range(6.0f, 18.0f));
     }
     if (lookingAway()) {
-        planIn_ = 0;  // the first thing on looking back is a look down the road
+        planIn_ = 0;  // the first thing on looking back is a look down the road, and a new line
+        replanAt_ = -1.0;
         Steer(w, x, Mathf::Clamp(targetX_ + lapseDrift_, -limit, limit));
         return;
     }
 
-    // A player settles on a line a few times a second, not every frame; the hands keep to it between.
+    // A player looks down the road a few times a second and settles on a line about as often as he can
+    // react, sooner when a car comes into view or leaves it; the hands keep to the line between.
     if (--planIn_ <= 0) {
-        planIn_ = kFramesPerPlan;
+        planIn_ = kFramesPerLook;
         const float lookAhead = 45.0f - 20.0f * std::min(fatigue, 1.0f);
         Look(p, lookAhead, kMargin);
-        Motion m{mode,         x,
-                 p->steer,     -limit,
-                 limit,        p->steerSpeed * Mathf::Lerp(p->speedMultiplier, 1.0f, 0.5f),
-                 p->tiltSpeed, p->accelerometerSensitivity};
-        bool jump = false;
-        // The pilot gives every car a little more time on the road than it needs: more when tired, slower.
-        targetX_ = ChooseLine(m, kReaction + 0.15f * fatigue, p->Speed(), &jump);
-        if (jump && releaseKey_ < 0 && p->jumpCount == 0) Press(w, static_cast<int>(KeyCode::Space));
+        if (now_ >= replanAt_ || seenCount_ != plannedSeen_) {
+            // The small allowance keeps a summed frame clock from slipping a plan by a whole look.
+            replanAt_ = now_ + kReplanEvery - 1e-6;
+            plannedSeen_ = seenCount_;
+            ++plans_;
+            Motion m{mode,         x,
+                     p->steer,     -limit,
+                     limit,        p->steerSpeed * Mathf::Lerp(p->speedMultiplier, 1.0f, 0.5f),
+                     p->tiltSpeed, p->accelerometerSensitivity};
+            bool jump = false;
+            // The pilot gives every car a little more time on the road than it needs: more when tired,
+            // slower.
+            targetX_ = ChooseLine(m, kReaction + 0.15f * fatigue, p->Speed(), &jump);
+            if (jump && releaseKey_ < 0 && p->jumpCount == 0) Press(w, static_cast<int>(KeyCode::Space));
+        }
     }
     Steer(w, x, targetX_);
 }

@@ -39,6 +39,8 @@ public:
     int pauseHomes() const { return pauseHomes_; }
     /// Presses on the boost panel's buttons.
     int boostPresses() const { return boostPresses_; }
+    /// Times it has weighed the lines across the road and chosen one.
+    int plans() const { return plans_; }
 
     /// The finger the pilot presses buttons with (the steering swipes use finger 0).
     static constexpr int kButtonFinger = 1;
@@ -112,14 +114,16 @@ private:
     double nextLapse_ = 1e18, lapseUntil_ = -1.0, tiredAt_ = 1e18;
     float targetX_ = 0.0f;
     float lapseDrift_ = 0.0f;
-    int planIn_ = 0;  // frames until the next look down the road
+    int planIn_ = 0;          // frames until the next look down the road
+    double replanAt_ = -1.0;  // when the pilot next weighs the lines again
+    int plannedSeen_ = -1;    // cars in view when it last did
     float heroHalfWidth_ = 0.1f, heroHalfLength_ = 0.2f, jumpClear_ = 0.0f;
     int runOfTiredness_ = -1;
     int mode_ = 0;
     bool buttonsFound_ = false;
     bool fingerDown_ = false;
     Vector2 fingerAt_;
-    int clicks_ = 0, pauseHomes_ = 0;
+    int clicks_ = 0, pauseHomes_ = 0, plans_ = 0;
     bool homeFromPause_ = false;
     Ref<Component> play_, bonusContinue_, pause_, resume_, pauseHome_, restart_, crashHome_, reviveCoins_,
         reviveVideo_, declineOffer_, retryCoins_, declineRetry_;

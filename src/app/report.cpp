@@ -50,7 +50,8 @@ void HeadlessReport::WriteText(std::ostream& out) const {
     out << "Valiant Bexo, headless demo\n";
     out << "  played " << simulatedSeconds << " s of game time in " << wallSeconds << " s (" << frames
         << " frames, "
-        << "median frame " << frameUsMedian << " us)\n";
+        << "median frame " << frameUsMedian << " us; the autopilot took " << autopilotSeconds
+        << " s of it)\n";
     out << "  runs started " << runsStarted << ", ended " << runsEnded << ", revives " << revives
         << ", farthest run " << static_cast<int>(maxDistance) << " m\n";
     out << "  coins collected " << coinsCollected << ", credits awarded " << creditsAwarded << ", banked "

@@ -13,6 +13,8 @@ struct HeadlessReport {
     uint64_t frames = 0;
     double simulatedSeconds = 0;
     double wallSeconds = 0;
+    double autopilotSeconds = 0;  // the part of wallSeconds the autopilot spent looking and planning (text
+                                  // report only: a wall-clock figure, unlike the JSON's counts)
     double frameUsMedian = 0;
     double frameUsP99 = 0;
     double heapAllocationsPerFrame = 0;

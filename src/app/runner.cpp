@@ -68,6 +68,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     PoolLedger ledger;
     std::array<int, kObjectTypeCount> poolMinIn{};  // the fewest members left in each pool at any frame
     constexpr uint64_t kLedgerFrame = 30;  // pools are complete once the scene's first frames have run
+    std::chrono::steady_clock::duration pilotTime{};  // the autopilot's own looking and planning
     auto start = std::chrono::steady_clock::now();
     for (uint64_t f = 0; f < frames; ++f) {
         GameState before = GameManager::State();
@@ -75,7 +76,10 @@ int RunHeadless(const Options& options, std::ostream& out) {
         allocWatch = (before == GameState::Playing || before == GameState::Boss) &&
                      static_cast<double>(f) * kStep >= kWarmUpSeconds;
         auto t0 = std::chrono::steady_clock::now();
-        if (o.autoplay) pilot.Tick(w, kStep);
+        if (o.autoplay) {
+            pilot.Tick(w, kStep);
+            pilotTime += std::chrono::steady_clock::now() - t0;
+        }
         session->Frame(kStep);
         auto t1 = std::chrono::steady_clock::now();
         allocWatch = false;
@@ -105,6 +109,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     r.frames = frames;
     r.simulatedSeconds = static_cast<double>(frames) * kStep;
     r.wallSeconds = std::chrono::duration<double>(end - start).count();
+    r.autopilotSeconds = std::chrono::duration<double>(pilotTime).count();
     r.frameUsMedian = frameUs.Median();
     r.frameUsP99 = frameUs.P99();
     r.steadyFrames = steadyFrames;

@@ -20,7 +20,7 @@ Collider::~Collider() {
 Rigidbody* Collider::attachedRigidbody() const {
     for (const Transform* t = transform(); t; t = t->parent())
         for (const auto& c : t->gameObject()->components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->enabled()) return rb;
+            if (auto* rb = detail::As<Rigidbody>(c.get()); rb && rb->enabled()) return rb;
     return nullptr;
 }
 
@@ -32,19 +32,26 @@ void Collider::OnDisable() {
     if (slot_.world) slot_.world->Unregister(this);
 }
 
+namespace {
+// The matrix's translation is exactly the position, so a collider centred on its object needs no matrix.
+Vector3 WorldCenter(const Transform* t, Vector3 center) {
+    return center == Vector3{} ? t->position() : t->TransformPoint(center);
+}
+}  // namespace
+
 Shape BoxCollider::worldShape() const {
     const Transform* t = transform();
     Vector3 s = t->lossyScale();
     Vector3 half{std::fabs(s.x * size.x) * 0.5f, std::fabs(s.y * size.y) * 0.5f,
                  std::fabs(s.z * size.z) * 0.5f};
-    return Shape::Box(t->TransformPoint(center), t->rotation(), half);
+    return Shape::Box(WorldCenter(t, center), t->rotation(), half);
 }
 
 Shape SphereCollider::worldShape() const {
     const Transform* t = transform();
     Vector3 s = t->lossyScale();
     float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    return Shape::Sphere(t->TransformPoint(center), std::fabs(radius) * k);
+    return Shape::Sphere(WorldCenter(t, center), std::fabs(radius) * k);
 }
 
 }  // namespace bexo

@@ -38,6 +38,11 @@ public:
     Rigidbody* attachedRigidbody() const;
     /// The shape in world space as the transform stands now.
     virtual Shape worldShape() const = 0;
+    /// Its own sizes (a box's size; a sphere's radius in x): with `center` and the transform, all that
+    /// worldShape reads. The physics takes the shape afresh only when one of them has changed.
+    virtual Vector3 shapeSize() const = 0;
+    /// Whether its object's own turning moves or turns the shape (not for a sphere on its centre).
+    virtual bool turnsWithObject() const { return true; }
     Bounds bounds() const { return worldShape().bounds(); }
     Vector3 ClosestPoint(Vector3 p) const { return worldShape().ClosestPoint(p); }
 
@@ -54,6 +59,7 @@ class BoxCollider : public Collider {
 public:
     Vector3 size = Vector3::one();
     Shape worldShape() const override;
+    Vector3 shapeSize() const override { return size; }
 };
 
 /// A sphere whose radius grows with the largest axis of the object's scale.
@@ -61,6 +67,8 @@ class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
     Shape worldShape() const override;
+    Vector3 shapeSize() const override { return {radius, 0.0f, 0.0f}; }
+    bool turnsWithObject() const override { return !(center == Vector3{}); }
 };
 
 }  // namespace bexo

@@ -81,6 +81,7 @@ void PhysicsWorld::Register(Collider* c) {
     bounds_[s] = kNowhere;  // takes part from the next step on
     c->slot_.world = this;
     c->slot_.index = s;
+    ridersStale_ = true;
 }
 
 void PhysicsWorld::Unregister(Collider* c) {
@@ -110,6 +111,7 @@ void PhysicsWorld::Remove(Collider* c, bool notify) {
     slots_[s] = Entry{};
     bounds_[s] = kNowhere;
     freeSlots_.push_back(s);
+    ridersStale_ = true;
 
     if (notify && !silent_) {
         const size_t end = leaving_.size();
@@ -253,7 +255,7 @@ bool PhysicsWorld::HasOwnBody(const GameObject* go) const {
 
 void PhysicsWorld::Ride(const Transform* t, int32_t body) {
     for (const auto& c : t->gameObject()->components()) {
-        auto* collider = dynamic_cast<Collider*>(c.get());
+        auto* collider = detail::As<Collider>(c.get());
         if (!collider || collider->slot_.world != this) continue;
         Entry& e = slots_[collider->slot_.index];
         if (e.body < 0) riders_.push_back(collider->slot_.index);
@@ -270,27 +272,45 @@ void PhysicsWorld::Refresh() {
             bodyObjects_.push_back(rb->gameObject());
         std::sort(bodyObjects_.begin(), bodyObjects_.end(), std::less<const GameObject*>());
         bodiesChanged_ = false;
+        ridersStale_ = true;
     }
     centerSum_ = centerSquares_ = extentSum_ = Vector3{};
     for (uint32_t s = 0; s < slots_.size(); ++s) {
         Entry& e = slots_[s];
-        e.body = -1;
         if (!e.collider) continue;
         const Collider* c = e.collider;
-        e.shape = c->worldShape();
-        const Bounds b = e.shape.bounds();
-        bounds_[s] = b;
+        // Most colliders stand still: their shape is taken again only once their transform, centre or
+        // size has changed.
+        const Transform* t = c->transform();
+        const Vector3 size = c->shapeSize();
+        const bool turns = c->turnsWithObject();
+        if (e.shapeTransform != t || e.shapeVersion != (turns ? t->placementVersion() : t->originVersion()) ||
+            !(e.shapeCenter == c->center) || !(e.shapeSize == size)) {
+            e.shape = c->worldShape();
+            e.shapeTransform = t;
+            // Read after worldShape, which brings the transform up to date.
+            e.shapeVersion = turns ? t->placementVersion() : t->originVersion();
+            e.shapeCenter = c->center;
+            e.shapeSize = size;
+            bounds_[s] = e.shape.bounds();
+        }
+        const Bounds& b = bounds_[s];
         const Vector3 mid = b.center();
         centerSum_ += mid;
         centerSquares_ += Vector3::Scale(mid, mid);
         extentSum_ += b.size();
         e.trigger = c->isTrigger;
     }
-    // Found again every step, downwards from the few bodies rather than upwards from every collider:
-    // re-parenting has no hook.
-    riders_.clear();
-    for (size_t i = 0; i < bodies_.size(); ++i)
-        Ride(bodies_[i]->transform(), static_cast<int32_t>(i));
+    // Found downwards from the few bodies rather than upwards from every collider, and again only when a
+    // collider, a body or a parent has changed since.
+    if (ridersStale_) {
+        for (uint32_t s : riders_)
+            slots_[s].body = -1;
+        riders_.clear();
+        for (size_t i = 0; i < bodies_.size(); ++i)
+            Ride(bodies_[i]->transform(), static_cast<int32_t>(i));
+        ridersStale_ = false;
+    }
 }
 
 void PhysicsWorld::Sort() {

@@ -43,6 +43,9 @@ public:
     void Unregister(Rigidbody* rb);
     /// From here on colliders leave without telling anyone: the world is being torn down.
     void BeginTeardown() { silent_ = true; }
+    /// An object changed parent (Transform::SetParent tells it): which colliders ride which body is
+    /// worked out again at the next step.
+    void HierarchyChanged() { ridersStale_ = true; }
 
     /// Added to the acceleration of every dynamic body that uses gravity.
     Vector3 gravity{0.0f, -9.81f, 0.0f};
@@ -74,6 +77,10 @@ private:
         Collider* collider = nullptr;  // null: a free slot
         ObjectId id;
         Shape shape;
+        // What `shape` was taken from; the step takes it afresh only when one of them changes.
+        const Transform* shapeTransform = nullptr;
+        uint64_t shapeVersion = 0;
+        Vector3 shapeCenter, shapeSize;
         int32_t body = -1;        // index in bodies_ as of the last step
         uint32_t sortedStep = 0;  // the step that last put it in sorted_
         bool trigger = false;
@@ -114,7 +121,8 @@ private:
     std::vector<Rigidbody*> bodies_;
     std::vector<const GameObject*> bodyObjects_;  // sorted, to tell where one body's riders end
     bool bodiesChanged_ = true;
-    std::vector<uint32_t> riders_;  // slots of colliders on a body, this step
+    bool ridersStale_ = true;       // a collider, a body or a parent changed since riders_ was found
+    std::vector<uint32_t> riders_;  // slots of colliders on a body
     // Sweep along the axis the colliders spread most: slots by the low end of their bounds on it, kept
     // from step to step so that re-sorting is nearly free. Colliders much longer than the rest stand aside.
     struct Swept {

@@ -8,7 +8,8 @@
 
 namespace bexo {
 
-Component::Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+Component::Component(const Component& o)
+    : Object(o), typeTag_(o.typeTag_), hooks_(o.hooks_), enabled_(o.enabled_) {}
 
 Component::~Component() {
     // Nothing may call back into a component that is gone.

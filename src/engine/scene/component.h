@@ -54,6 +54,9 @@ public:
     GameObject* gameObject() const { return gameObject_; }
     /// Its object's transform.
     Transform* transform() const;
+    /// Names its exact type (one tag per class, compared by address); null for one that was neither added
+    /// with AddComponent nor copied from one that was.
+    const void* typeTag() const { return typeTag_; }
     /// Its object's name.
     std::string_view name() const;
     /// Its object's tag.
@@ -132,6 +135,10 @@ private:
     friend class InvokeScheduler;
     friend class RoutineScheduler;
     using Cloner = Component* (*)(const Component&);
+    // Which of Start, Update and LateUpdate its class overrides, so that the frame need not visit the
+    // many components that only hold data or answer events. Unknown classes count as overriding all.
+    static constexpr uint8_t kStartHook = 1, kUpdateHook = 2, kLateUpdateHook = 4,
+                             kAllHooks = kStartHook | kUpdateHook | kLateUpdateHook;
 
     template <class T>
     static void CallMember(Component* c, const MemberKey& k) {
@@ -143,6 +150,8 @@ private:
 
     GameObject* gameObject_ = nullptr;
     Cloner cloner_ = nullptr;
+    const void* typeTag_ = nullptr;
+    uint8_t hooks_ = kAllHooks;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

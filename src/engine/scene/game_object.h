@@ -1,6 +1,8 @@
 // An object of the scene: name, tag, layer, activation, a Transform and components.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +18,68 @@ namespace bexo {
 class Component;
 class Transform;
 class World;
+
+namespace detail {
+/// One per component class; its address is the class's tag (Component::typeTag).
+template <class T>
+inline int kTypeTag = 0;
+
+/// Whether `c` is a T. A component's exact class is known by its tag, so this costs an address compare;
+/// for a T that other classes derive from, the answer for each exact class is worked out once with
+/// dynamic_cast and remembered in a small table per T.
+template <class T>
+bool IsA(const Component* c) {
+    const void* have = c->typeTag();
+    if (have == &kTypeTag<T>) return true;
+    if constexpr (std::is_final_v<T>) {
+        if (have) return false;
+    }
+    if (!have) return dynamic_cast<const T*>(c) != nullptr;
+    // Direct-mapped: a tag (an int's address, so its low bit is free) with the answer in that bit. A
+    // clash only costs the dynamic_cast again.
+    static std::atomic<uintptr_t> memo[32];
+    const auto key = reinterpret_cast<uintptr_t>(have);
+    std::atomic<uintptr_t>& slot = memo[(key >> 2) & 31u];
+    const uintptr_t known = slot.load(std::memory_order_relaxed);
+    if ((known & ~uintptr_t{1}) == key) return (known & 1u) != 0;
+    const bool is = dynamic_cast<const T*>(c) != nullptr;
+    slot.store(key | (is ? 1u : 0u), std::memory_order_relaxed);
+    return is;
+}
+
+/// Whether T overrides Start, Update or LateUpdate. One it cannot see (a private override, an overload)
+/// counts as overridden, so that a hook is never skipped by mistake.
+template <class T>
+constexpr bool OverridesStart() {
+    if constexpr (requires { &T::Start; })
+        return !std::is_same_v<decltype(&T::Start), void (Component::*)()>;
+    else
+        return true;
+}
+template <class T>
+constexpr bool OverridesUpdate() {
+    if constexpr (requires { &T::Update; })
+        return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    else
+        return true;
+}
+template <class T>
+constexpr bool OverridesLateUpdate() {
+    if constexpr (requires { &T::LateUpdate; })
+        return !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+    else
+        return true;
+}
+
+/// `c` as a T, or null.
+template <class T>
+T* As(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+        return IsA<T>(c) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+}  // namespace detail
 
 class GameObject : public Object {
 public:
@@ -110,22 +174,29 @@ T* GameObject::AddComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     static_assert(!std::is_base_of_v<Transform, T>, "an object has exactly one Transform, made with it");
     T* c = new T(std::forward<A>(args)...);
+    c->typeTag_ = &detail::kTypeTag<T>;
+    c->hooks_ = static_cast<uint8_t>((detail::OverridesStart<T>() ? Component::kStartHook : 0) |
+                                     (detail::OverridesUpdate<T>() ? Component::kUpdateHook : 0) |
+                                     (detail::OverridesLateUpdate<T>() ? Component::kLateUpdateHook : 0));
     AttachComponent(c, &CloneAs<T>);
     return c;
 }
 
 template <class T>
 T* GameObject::GetComponent() const {
-    if constexpr (std::is_same_v<T, Transform>) return transform_.get();
-    for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+    if constexpr (std::is_same_v<T, Transform>) {
+        return transform_.get();
+    } else {
+        for (const auto& c : components_)
+            if (T* t = detail::As<T>(c.get())) return t;
+        return nullptr;
+    }
 }
 
 template <class T>
 void GameObject::GetComponents(std::vector<T*>& out) const {
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (T* t = detail::As<T>(c.get())) out.push_back(t);
 }
 
 template <class T>

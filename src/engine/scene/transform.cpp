@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
@@ -15,8 +16,25 @@ Transform::Transform(const Transform& o)
       localScale_(o.localScale_) {}
 
 void Transform::MarkDirty() {
-    if (dirty_) return;  // a dirty transform's descendants are all dirty already
-    dirty_ = true;
+    if (dirty_ && originDirty_) return;  // a wholly dirty transform's descendants are wholly dirty already
+    if (!originDirty_) {
+        originDirty_ = true;
+        ++originVersion_;
+    }
+    if (!dirty_) {
+        dirty_ = true;
+        ++placementVersion_;
+    }
+    for (Transform* c : children_)
+        c->MarkDirty();
+}
+
+void Transform::MarkTurned() {
+    // Its own turn moves neither its position nor its scale; everything below it moves.
+    if (!dirty_) {
+        dirty_ = true;
+        ++placementVersion_;
+    }
     for (Transform* c : children_)
         c->MarkDirty();
 }
@@ -34,7 +52,8 @@ void Transform::UpdateWorld() const {
         worldScale_ = localScale_;
         worldPosition_ = localPosition_;
     }
-    worldMatrix_ = Matrix4x4::TRS(worldPosition_, worldRotation_, worldScale_);
+    matrixStale_ = true;
+    originDirty_ = false;  // made when asked for: many transforms move every frame and nobody reads it
     dirty_ = false;
 }
 
@@ -44,7 +63,7 @@ void Transform::SetLocalPosition(Vector3 p) {
 }
 void Transform::SetLocalRotation(Quaternion q) {
     localRotation_ = q;
-    MarkDirty();
+    MarkTurned();
 }
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
@@ -65,6 +84,10 @@ Vector3 Transform::lossyScale() const {
 }
 const Matrix4x4& Transform::localToWorldMatrix() const {
     UpdateWorld();
+    if (matrixStale_) {
+        worldMatrix_ = Matrix4x4::TRS(worldPosition_, worldRotation_, worldScale_);
+        matrixStale_ = false;
+    }
     return worldMatrix_;
 }
 
@@ -131,8 +154,9 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     from.erase(std::find(from.begin(), from.end(), this));
     parent_ = p;
     SiblingList().push_back(this);
-    dirty_ = false;
+    dirty_ = originDirty_ = false;
     MarkDirty();
+    gameObject()->world()->physics().HierarchyChanged();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);

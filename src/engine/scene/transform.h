@@ -1,6 +1,7 @@
 // Position, rotation and scale of a GameObject relative to its parent, and its place among ordered children.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,12 @@ public:
     Vector3 up() const { return rotation() * Vector3::up(); }
     /// Local to world space; kept until it or an ancestor moves.
     const Matrix4x4& localToWorldMatrix() const;
+    /// Goes up when its place in the world may have changed since it was last read: it or an ancestor
+    /// moved, turned, scaled or changed parent. The same number means the same position, rotation and
+    /// scale as the last read.
+    uint64_t placementVersion() const { return placementVersion_; }
+    /// As placementVersion, for its world position and scale alone: its own turning leaves it as it is.
+    uint64_t originVersion() const { return originVersion_; }
 
     /// A point from local to world space.
     Vector3 TransformPoint(Vector3 p) const;
@@ -105,6 +112,7 @@ private:
     friend class GameObject;
     friend class World;
     void MarkDirty();
+    void MarkTurned();
     void UpdateWorld() const;
     std::vector<Transform*>& SiblingList();
 
@@ -115,10 +123,14 @@ private:
     std::vector<Transform*> children_;
 
     mutable bool dirty_ = true;
+    mutable bool originDirty_ = true;  // its world position or scale is among what is out of date
+    uint64_t placementVersion_ = 0;
+    uint64_t originVersion_ = 0;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one();
     mutable Matrix4x4 worldMatrix_;
+    mutable bool matrixStale_ = true;
 };
 
 }  // namespace bexo

@@ -1,6 +1,7 @@
 #include "engine/scene/world.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -55,6 +56,7 @@ World::World()
     objects_.reserve(4096);
     roots_.reserve(256);
     live_.reserve(4096);
+    liveHooks_.reserve(4096);
     destroyQueue_.reserve(256);
 }
 
@@ -118,6 +120,7 @@ void World::AddLive(Component* c) {
     c->live_ = true;
     c->liveIndex_ = static_cast<uint32_t>(live_.size());
     live_.push_back(c);
+    liveHooks_.push_back(static_cast<uint8_t>(c->hooks_ | (c->started_ ? kStarted : 0)));
 }
 
 void World::RemoveLive(Component* c) {
@@ -429,6 +432,29 @@ void World::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*
 
 // ---- the frame ----------------------------------------------------------------------------------
 
+namespace {
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+uint64_t EightBytes(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+}  // namespace
+
+// Whether none of the eight hook bytes from p is due in the update step: each has started and has no
+// Update.
+bool World::NoneDue(const uint8_t* p) {
+    constexpr uint64_t mask = kEveryByte * (kStarted | Component::kUpdateHook), quiet = kEveryByte * kStarted;
+    return (EightBytes(p) & mask) == quiet;
+}
+
+// Whether none of the eight hook bytes from p has both started and a LateUpdate.
+bool World::NoneLate(const uint8_t* p) {
+    constexpr uint64_t want = kEveryByte * (kStarted | Component::kLateUpdateHook);
+    const uint64_t t = (EightBytes(p) & want) ^ want;  // a zero byte is one that is due
+    return ((t - kEveryByte) & ~t & (kEveryByte * 0x80)) == 0;
+}
+
 void World::Step(double realSeconds) {
     CurrentScope scope(this);
     clock.Advance(realSeconds);
@@ -438,14 +464,22 @@ void World::Step(double realSeconds) {
     // Components enabled during this loop are appended and first update next frame.
     const size_t n = live_.size();
     for (size_t i = 0; i < n; ++i) {
+        // Most live components have nothing to run: eight at a time are passed over when none has.
+        if (i + 8 <= n && NoneDue(liveHooks_.data() + i)) {
+            i += 7;
+            continue;
+        }
+        const uint8_t hooks = liveHooks_[i];
+        if ((hooks & (kStarted | Component::kUpdateHook)) == kStarted) continue;
         Component* c = live_[i];
         if (!c) continue;
         if (!c->started_) {
             c->started_ = true;
-            c->Start();
+            liveHooks_[i] |= kStarted;
+            if (hooks & Component::kStartHook) c->Start();
             if (!c->live_) continue;
         }
-        c->Update();
+        if (hooks & Component::kUpdateHook) c->Update();
     }
 
     if (clock.deltaTime > 0) physics_->Step(clock.deltaTime);
@@ -454,16 +488,30 @@ void World::Step(double realSeconds) {
     routines.Run(clock);
 
     const size_t m = live_.size();
-    for (size_t i = 0; i < m; ++i)
-        if (Component* c = live_[i]; c && c->started_) c->LateUpdate();
+    constexpr uint8_t kLate = kStarted | Component::kLateUpdateHook;
+    for (size_t i = 0; i < m; ++i) {
+        if (i + 8 <= m && NoneLate(liveHooks_.data() + i)) {
+            i += 7;
+            continue;
+        }
+        if ((liveHooks_[i] & kLate) == kLate)
+            if (Component* c = live_[i]; c && c->started_) c->LateUpdate();
+    }
 
     routines.RunEndOfFrame(clock);
     FlushDestroys();
 
     if (deadLive_ > 0) {
-        live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
-        for (size_t i = 0; i < live_.size(); ++i)
-            live_[i]->liveIndex_ = static_cast<uint32_t>(i);
+        size_t w = 0;
+        for (size_t r = 0; r < live_.size(); ++r) {
+            if (!live_[r]) continue;
+            live_[w] = live_[r];
+            liveHooks_[w] = liveHooks_[r];
+            live_[w]->liveIndex_ = static_cast<uint32_t>(w);
+            ++w;
+        }
+        live_.resize(w);
+        liveHooks_.resize(w);
         deadLive_ = 0;
     }
 

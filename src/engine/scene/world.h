@@ -141,6 +141,12 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
     std::vector<Component*> live_;
+    // Beside each of live_: its Component::hooks_, and kStarted once its Start has run, so the frame
+    // passes over the components with nothing to run without touching them.
+    static constexpr uint8_t kStarted = 0x80;
+    std::vector<uint8_t> liveHooks_;
+    static bool NoneDue(const uint8_t* p);
+    static bool NoneLate(const uint8_t* p);
     size_t deadLive_ = 0;
     struct PendingDestroy {
         Ref<GameObject> go;

@@ -18,17 +18,23 @@ public:
     float bobHeight = 0.0f;
     float bobSpeed = 3.0f;  // radians per second
 
-    void Awake() override { basePosition_ = transform()->localPosition(); }
+    void Awake() override {
+        transform_ = transform();
+        basePosition_ = transform_->localPosition();
+    }
     void Update() override {
-        float t = Time::time();
-        float yaw = swingDegrees > 0.0f ? swingDegrees * std::sin(swingSpeed * t) : degreesPerSecond * t;
-        transform()->SetLocalRotation(Quaternion::Euler(0.0f, phase + yaw, 0.0f));
+        // Many of these turn every frame: one turn about the vertical, on the transform found at wake-up.
+        const float t = Time::time();
+        const float yaw =
+            swingDegrees > 0.0f ? swingDegrees * std::sin(swingSpeed * t) : degreesPerSecond * t;
+        transform_->SetLocalRotation(Quaternion::AngleAxis(phase + yaw, Vector3::up()));
         if (bobHeight != 0.0f)
-            transform()->SetLocalPosition(basePosition_ +
-                                          Vector3(0.0f, bobHeight * std::sin(bobSpeed * t), 0.0f));
+            transform_->SetLocalPosition(basePosition_ +
+                                         Vector3(0.0f, bobHeight * std::sin(bobSpeed * t), 0.0f));
     }
 
 private:
+    Transform* transform_ = nullptr;  // its own object's, which it never leaves
     Vector3 basePosition_;
 };
 
