@@ -74,6 +74,20 @@ TEST_F(CameraTest, TheMenusShowTheHeroFromTheFrontInThreeQuarterView) {
     EXPECT_EQ(Poses("menu"), 1);
 }
 
+class CameraWarmUpTest : public bexo::testing::GameFixture {};
+
+TEST_F(CameraWarmUpTest, TheFirstPictureOfTheMenusIsAlreadyTheMenuPose) {
+    // No swing from behind the hero on the home screen's first frames: the pose is there when the warm-up
+    // switches the camera on.
+    GameObject* cam = world->Find("/GvrMainX/Head/Main Camera");
+    ASSERT_NE(cam, nullptr);
+    CamFollow* follow = cam->GetComponent<CamFollow>();
+    for (int i = 0; i < 600 && !follow->enabled(); ++i)
+        Frames(1);
+    ASSERT_TRUE(follow->enabled());
+    EXPECT_LT((cam->transform()->localPosition() - follow->camMenuPosition).magnitude(), 1e-4f);
+}
+
 TEST_F(CameraTest, APoseChangeStopsTheRoutineBeforeIt) {
     StartRun();
     GameObject* near = Marker({3, 0, 20});

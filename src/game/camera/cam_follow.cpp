@@ -40,8 +40,13 @@ void CamFollow::OnEnable() {
     GameManager::OnGamePaused += {this, &CamFollow::Paused};
     GameManager::OnGameResumed += {this, &CamFollow::Resumed};
     // The scene enters the menus while the warm-up still holds the camera switched off: take up the
-    // menu pose now rather than wait for the next visit to the menus.
-    if (GameManager::instance && GameManager::State() == GameState::InMenus) MenuPose();
+    // menu pose now rather than wait for the next visit to the menus, and take it at once — the home
+    // screen's first picture shows the hero from the front, not a swing from behind him.
+    if (GameManager::instance && GameManager::State() == GameState::InMenus) {
+        transform()->SetLocalPosition(camMenuPosition);
+        transform()->SetLocalRotation(camMenuRotation);
+        MenuPose();
+    }
 }
 
 void CamFollow::OnDisable() {
