@@ -30,13 +30,8 @@ namespace bexo::content {
 
 namespace {
 
-Color H(uint32_t rgb) {
-    return Color::Hex(rgb);
-}
-
-Matrix4x4 Place(Vector3 t, Vector3 euler = {}, Vector3 s = Vector3::one()) {
-    return Matrix4x4::TRS(t, Quaternion::Euler(euler), s);
-}
+using look::detail::H;
+using look::detail::Place;
 
 // ---- meshes and materials, made once --------------------------------------------------------------------
 

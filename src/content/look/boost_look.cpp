@@ -12,13 +12,8 @@ namespace bexo::look {
 
 namespace {
 
-Color H(uint32_t rgb) {
-    return Color::Hex(rgb);
-}
-
-Matrix4x4 Place(Vector3 t, Vector3 euler = {}, Vector3 s = Vector3::one()) {
-    return Matrix4x4::TRS(t, Quaternion::Euler(euler), s);
-}
+using detail::H;
+using detail::Place;
 
 /// A flat bar from a to b (in the token's x-y plane) `width` wide, on both faces of the token.
 void Bar(MeshBuilder& b, Vector2 a, Vector2 c, float width) {

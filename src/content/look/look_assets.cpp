@@ -9,14 +9,6 @@ namespace bexo::look::detail {
 
 namespace {
 
-Color H(uint32_t rgb) {
-    return Color::Hex(rgb);
-}
-
-Matrix4x4 Place(Vector3 t, Vector3 euler = {}, Vector3 s = Vector3::one()) {
-    return Matrix4x4::TRS(t, Quaternion::Euler(euler), s);
-}
-
 MaterialHandle Mat(const char* name, Color color, Color emission = Color::black()) {
     auto m = std::make_shared<Material>(name);
     m->SetColor(color);

@@ -22,6 +22,15 @@ struct ThemeColors {
 };
 const ThemeColors& ColorsOf(Theme t);
 
+/// A colour from its 0xRRGGBB number.
+inline Color H(uint32_t rgb) {
+    return Color::Hex(rgb);
+}
+/// A part's placement in its model: position, Euler angles in degrees, scale.
+inline Matrix4x4 Place(Vector3 t, Vector3 euler = {}, Vector3 s = Vector3::one()) {
+    return Matrix4x4::TRS(t, Quaternion::Euler(euler), s);
+}
+
 /// Small deterministic generator for scenery variety; the game's own random source stays untouched.
 class Dice {
 public:
