@@ -40,9 +40,9 @@ TEST_F(SoakTest, TwoHundredRunsKeepEveryPoolBalanced) {
 
 // Autopilot runs with boosts to take from the panel: the hero's speed multiplier is exactly 1 in every
 // frame where no speed boost, slow-down or head start is in force, and the pools stay balanced.
-// BEXO_SOAK_RUNS asks for more runs than the quick default (500 for the full soak).
+// 500 runs; BEXO_SOAK_RUNS asks for another number.
 TEST_F(SoakTest, RunsWithBoostsLeaveTheSpeedAtOneAndThePoolsBalanced) {
-    int runs = 250;
+    int runs = 500;
     if (const char* env = std::getenv("BEXO_SOAK_RUNS")) runs = std::clamp(std::atoi(env), 1, 100000);
     for (const char* key : BoostControl::kOwnedKeys)
         PlayerPrefs::SetInt(key, runs);
