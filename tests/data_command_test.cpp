@@ -77,6 +77,28 @@ TEST(DataCommand, ShowPrintsEverySettingAndTheMissionsAndTouchesNothing) {
     EXPECT_EQ(Snapshot(dir), before) << "no file is created, moved or written";
 }
 
+TEST(DataCommand, SavesStillInTheLogAreShownAndNoFileIsMadeBesideThem) {
+    // The game was stopped before its log was folded into the file: the rows live in the -wal alone.
+    TempDir dir;
+    const std::string file = (dir.path() / kSettingsFileName).string();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);"
+                           "INSERT INTO settings VALUES('TotalCredits', 'int', 41);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::filesystem::remove(file + "-shm");
+    ASSERT_TRUE(std::filesystem::exists(file + "-wal"));
+    const auto before = Snapshot(dir);
+    const nlohmann::json j = nlohmann::json::parse(Data("show", dir).out);
+    EXPECT_EQ(j["settings"]["TotalCredits"], 41);
+    EXPECT_EQ(Snapshot(dir), before) << "no -shm or other file is made beside the log";
+}
+
 TEST(DataCommand, AnEmptyFolderIsCleanAndShowsNoMissionsFile) {
     TempDir dir;
     Ran shown = Data("show", dir);

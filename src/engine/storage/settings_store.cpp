@@ -963,12 +963,31 @@ SettingsInspection SettingsStore::Inspect(const std::filesystem::path& file) {
     if (!Exists(file)) return out;
     out.exists = true;
     const std::string name = file.string();
-    // With no write-ahead log beside it the file is all there is, and "immutable" keeps SQLite from making
-    // the -shm a write-ahead database otherwise wants; with one, a read-only open reads it as the game would.
-    const bool hasWal = Exists(name + "-wal");
-    const std::string uri = "file:" + name + (hasWal ? "?mode=ro" : "?immutable=1");
+    // SQLite makes a -shm beside a database with a write-ahead log even when it only reads, so the file and
+    // its log are read from a copy in a folder of our own, which goes when the inspection ends.
+    struct Scratch {
+        std::filesystem::path dir;
+        ~Scratch() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } scratch;
+    std::string pattern = (std::filesystem::temp_directory_path() / "bexo-inspect-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        out.problems.push_back(name + ": cannot be read (no scratch folder: " + std::strerror(errno) + ")");
+        return out;
+    }
+    scratch.dir = pattern;
+    const std::filesystem::path copy = scratch.dir / "settings.db";
+    std::error_code ec;
+    std::filesystem::copy_file(file, copy, ec);
+    if (!ec && Exists(name + "-wal")) std::filesystem::copy_file(name + "-wal", copy.string() + "-wal", ec);
+    if (ec) {
+        out.problems.push_back(name + ": cannot be read (" + ec.message() + ")");
+        return out;
+    }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         out.problems.push_back(name + ": cannot be opened (" + (db ? sqlite3_errmsg(db) : "out of memory") +
                                ")");
         sqlite3_close(db);
