@@ -1,0 +1,31 @@
+// The outfits the store rents and the skins it sells: one model template per catalogue name or skin id,
+// each with a thumbnail picture for the store's carousel.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "engine/render/texture.h"
+#include "engine/scene/game_object.h"
+
+namespace bexo::look {
+
+struct OutfitModel {
+    /// An inactive object under the parent given to the builder, ready to be copied onto the player.
+    GameObject* model = nullptr;
+    /// A picture of the model; empty while the outfit has none.
+    TextureHandle thumbnail;
+};
+
+/// The store's catalogue names in store order; the first is the free default outfit.
+std::span<const std::string_view> OutfitNames();
+/// The model of the outfit called `objectName` (one of OutfitNames()); a name it does not know gets the
+/// default outfit's model.
+OutfitModel BuildOutfit(Transform* parent, std::string_view objectName);
+
+/// The skin ids (hero looks and board designs) in the store's order; the first is the one worn by default.
+std::span<const std::string_view> SkinIds();
+/// The model of the skin `itemId` (one of SkinIds()); an id it does not know gets the first skin's model.
+OutfitModel BuildSkin(Transform* parent, std::string_view itemId);
+
+}  // namespace bexo::look
