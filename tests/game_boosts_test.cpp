@@ -8,6 +8,7 @@
 #include "engine/anim/animator.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/enemies/villain_manager.h"
 #include "game/pickups/boost_control.h"
 #include "game/pickups/magnet_control.h"
 #include "game/pickups/powerup_collectable.h"
@@ -73,6 +74,26 @@ protected:
     BoostControl& panel() { return *BoostControl::instance; }
     GameObject* PanelButtons() { return panel().boostAnim->transform()->Find("Buttons")->gameObject(); }
 };
+
+/// The home screen, before any run: the panel's first offer comes with the Play button.
+class BoostsFromHomeTest : public bexo::testing::GameFixture {};
+
+TEST_F(BoostsFromHomeTest, PlayFromTheHomeScreenOffersThePanelAndTheChoiceStartsWithTheRun) {
+    hero().isCheating = true;
+    PlayerPrefs::SetInt("ownedHelmet", 1);
+    BoostControl& panel = *BoostControl::instance;
+    ASSERT_FALSE(panel.boostsShown);
+    IntroVillains::instance->VillainCome();  // what the home screen's Play button calls
+    EXPECT_TRUE(panel.boostsShown) << "a fresh run offers its boosts, not only a restart";
+    EXPECT_EQ(panel.ownedShown[0], 1);
+    panel.PressBoost(0);
+    Seconds(12);  // the villain's 4 s, the start sequence, then the 4 s the helmet takes
+    ASSERT_EQ(state(), GameState::Playing);
+    EXPECT_FALSE(panel.boostsShown) << "hidden again by itself";
+    EXPECT_TRUE(hero().hasGotHelmet);
+    EXPECT_EQ(PlayerPrefs::GetInt("ownedHelmet"), 0) << "paid for once";
+    EXPECT_EQ(gm().stats.boostsUsed[0], 1);
+}
 
 // ---- speed boost and slow motion ----------------------------------------------------------------
 

@@ -156,15 +156,15 @@ bool Autopilot::UseBoostPanel(World& w) {
         int ownedKinds = 0;
         for (int i = 0; i < 3; ++i)
             if ((owned[i] = bc->ownedShown[static_cast<size_t>(i)]) > 0) ++ownedKinds;
-        const float roll = rng_.value();
+        const float roll = panelRng_.value();
         if (ownedKinds > 0 && roll < 0.6f) {
-            int pick = rng_.Range(0, ownedKinds);
+            int pick = panelRng_.Range(0, ownedKinds);
             for (int i = 0; i < 3; ++i)
                 if (owned[i] > 0 && pick-- == 0) panelPick_ = i;
-            panelPressAt_ = now_ + rng_.Range(0.4f, 1.6f);
+            panelPressAt_ = now_ + panelRng_.Range(0.4f, 1.6f);
         } else if (roll > 0.8f) {
-            panelPick_ = rng_.Range(0, 3);
-            panelPressAt_ = now_ + rng_.Range(0.4f, 1.6f);
+            panelPick_ = panelRng_.Range(0, 3);
+            panelPressAt_ = now_ + panelRng_.Range(0.4f, 1.6f);
         }
     }
     panelWasShown_ = shown;

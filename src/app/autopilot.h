@@ -22,7 +22,7 @@ class Autopilot {
 public:
     /// `humanErrors` false: a pilot that never looks away nor tires (for tests of its driving).
     explicit Autopilot(uint64_t seed, bool humanErrors = true)
-        : rng_(seed ^ 0xA5A5A5A5ull), humanErrors_(humanErrors) {}
+        : rng_(seed ^ 0xA5A5A5A5ull), panelRng_(seed ^ 0x5EED0B0057ull), humanErrors_(humanErrors) {}
     /// Looks at the game and feeds this frame's input; call once per frame before the world steps.
     void Tick(World& world, double realSeconds);
 
@@ -104,6 +104,9 @@ private:
     float ChooseLine(const Motion& m, float late, float speed, bool* jump);
 
     Rng rng_;
+    /// The boost panel's choices draw from a stream of their own, so how often the panel shows does not
+    /// change the pilot's driving.
+    Rng panelRng_;
     bool humanErrors_ = true;
     double now_ = 0.0;
     double nextAction_ = 0.0;

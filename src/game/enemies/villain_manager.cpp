@@ -1,6 +1,7 @@
 #include "game/enemies/villain_manager.h"
 
 #include "game/core/game_manager.h"
+#include "game/pickups/boost_control.h"
 
 namespace bexo {
 
@@ -21,6 +22,8 @@ void IntroVillains::VillainCome() {
     CancelInvoke();
     HideVillain();
     Invoke(&IntroVillains::Reply, 4.0f);
+    // The run's boosts are offered while the villain speaks; the hero takes the choice when play starts.
+    if (BoostControl* b = BoostControl::instance) b->ShowBoosts();
 }
 
 void IntroVillains::Reply() {
