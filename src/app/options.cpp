@@ -10,7 +10,8 @@ namespace bexo {
 const char* UsageText() {
     return "usage: bexo [--headless] [--autoplay] [--seconds N] [--seed S] [--data-dir DIR] [--report "
            "json|text]\n"
-           "            [--screenshot FILE.png [--after SECONDS]] [--fps] [--measure SECONDS]\n"
+           "            [--screenshot FILE.png [--after SECONDS | --after-crash SECONDS]] [--fps] [--measure "
+           "SECONDS]\n"
            "       bexo data show|check [--data-dir DIR]\n";
 }
 
@@ -71,6 +72,13 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string* er
             if (!ParseDouble(v, o.after) || o.after < 0 || o.after > 3600) {
                 *error =
                     "bexo: --after needs a number of seconds from 0 to 3600, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (a == "--after-crash") {
+            if (!next(v)) return false;
+            if (!ParseDouble(v, o.afterCrash) || o.afterCrash < 0 || o.afterCrash > 60) {
+                *error = "bexo: --after-crash needs a number of seconds from 0 to 60, not '" +
+                         std::string(v) + "'";
                 return false;
             }
         } else if (a == "--measure") {

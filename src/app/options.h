@@ -15,6 +15,8 @@ struct Options {
     std::string report;   // "", "json" or "text"
     std::string screenshot;
     double after = 3.0;
+    /// >= 0: the screenshot waits for the hero's first crash and is taken this many seconds after it.
+    double afterCrash = -1.0;
     bool fps = false;
     double measure = 0.0;  // > 0: the window's measuring run, this many seconds of autopilot play
     bool help = false;

@@ -18,6 +18,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/font.h"
+#include "game/core/game_manager.h"
 
 namespace bexo {
 
@@ -85,6 +86,7 @@ int RunWindow(const Options& options, FrameSource& source) {
     int pointW = 0, pointH = 0, pixelW = 0, pixelH = 0;
     std::vector<uint8_t> shot;
     const uint64_t first = SDL_GetPerformanceCounter();
+    uint64_t crashedAt = 0;  // when the hero first crashed, for --after-crash
     uint64_t previous = first;
     bool firstFrame = true;
     source.world().input.SetFocus(true);
@@ -122,7 +124,13 @@ int RunWindow(const Options& options, FrameSource& source) {
             overlay.Draw(pixelW, pixelH);
         }
 
-        if (!options.screenshot.empty() && Seconds(first, SDL_GetPerformanceCounter()) >= options.after) {
+        if (options.afterCrash >= 0.0 && crashedAt == 0 && GameManager::State() == GameState::Dead)
+            crashedAt = SDL_GetPerformanceCounter();
+        const bool shotDue =
+            options.afterCrash >= 0.0
+                ? crashedAt != 0 && Seconds(crashedAt, SDL_GetPerformanceCounter()) >= options.afterCrash
+                : Seconds(first, SDL_GetPerformanceCounter()) >= options.after;
+        if (!options.screenshot.empty() && shotDue) {
             int w = 0, h = 0;
             error.clear();
             if (!window.ReadPixels(shot, w, h) || !WritePng(options.screenshot, shot, w, h, &error)) {
