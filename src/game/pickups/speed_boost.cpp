@@ -67,7 +67,11 @@ void SpeedBoost::Protect(bool on) {
             hero->EnableSpeedBoostController();
         else
             hero->DisableSpeedBoostCollider();
-        if (thrusters.empty()) {
+        // Gathered again once the hero wears another model: the old model's flames are gone with it.
+        bool stale = thrusters.empty();
+        for (const Ref<ThrusterControl>& t : thrusters)
+            stale = stale || !t.get();
+        if (stale) {
             std::vector<ThrusterControl*> found;
             hero->gameObject()->GetComponentsInChildren<ThrusterControl>(found, true);
             thrusters.assign(found.begin(), found.end());

@@ -83,7 +83,12 @@ public:
     void Reset();
 
     // Models and facing (player_control_models.cpp).
+    /// Wears an active copy of `shipTemplate` in place of the current model: its animator drives the hero,
+    /// the boost helmet moves onto it, its AccessoryControl's headgear becomes the hat, and the shield
+    /// look gathers its renderers.
     void SetShipModel(const GameObject* shipTemplate);
+    /// As SetShipModel, with a copy of `vehicleTemplate` mounted at the hero copy's VehicleParent pivot
+    /// (the model's origin when it has none).
     void SetPlayerModel(const GameObject* playerTemplate, const GameObject* vehicleTemplate);
     void SetForGiantRobot();
     void UnsetForGiantRobot();
