@@ -261,19 +261,27 @@ TEST_F(WearOutfitTest, ChangingModelMidRunKeepsTheJumpTheThrustersTheHelmetAndTh
     GameObject* oldModel = hero().shipModel.get();
     GameObject* boostHelmet = hero().helmet.get();
     ASSERT_NE(boostHelmet, nullptr);
-    std::vector<ThrusterControl*> before = Thrusters();
-    ASSERT_FALSE(before.empty());
-    CollectSpeedBoost();  // the speed boost gathers the flames it turns red
-    Seconds(5);
-    ASSERT_FALSE(gm().isPowersActive);
+    ASSERT_FALSE(Thrusters().empty());
+    CollectSpeedBoost();
+    Seconds(1);
 
+    // Put on in the middle of the boost: the new model's flames burn red with it, and go blue with it.
     hero().SetShipModel(look::BuildOutfit(shelf->transform(), "PurpleBexoCraft").model);
     GameObject* model = hero().shipModel.get();
     ASSERT_NE(model, oldModel);
     EXPECT_EQ(model->name, "PurpleBexoCraft");
     EXPECT_TRUE(model->activeInHierarchy());
     EXPECT_FALSE(oldModel->transform()->IsChildOf(hero().transform())) << "the old model left at once";
-    Frames(1);
+    std::vector<ThrusterControl*> flames = Thrusters();
+    ASSERT_EQ(flames.size(), 3u) << "the delta craft has three";
+    for (ThrusterControl* t : flames) {
+        EXPECT_TRUE(t->transform()->IsChildOf(model->transform()));
+        EXPECT_TRUE(t->isRed);
+    }
+    Seconds(5);
+    ASSERT_FALSE(gm().isPowersActive) << "the boost is over";
+    for (ThrusterControl* t : Thrusters())
+        EXPECT_FALSE(t->isRed);
 
     // The animator that jumps him is the new model's, and it lifts the new model's Body.
     ASSERT_EQ(hero().anim.get(), model->GetComponent<Animator>());
@@ -299,14 +307,9 @@ TEST_F(WearOutfitTest, ChangingModelMidRunKeepsTheJumpTheThrustersTheHelmetAndTh
     }
     EXPECT_TRUE(newListed);
 
-    // A speed boost turns the new model's flames red.
-    std::vector<ThrusterControl*> after = Thrusters();
-    ASSERT_EQ(after.size(), 3u) << "the delta craft has three";
     CollectSpeedBoost();
-    for (ThrusterControl* t : Thrusters()) {
-        EXPECT_TRUE(t->transform()->IsChildOf(model->transform()));
-        EXPECT_TRUE(t->isRed);
-    }
+    for (ThrusterControl* t : Thrusters())
+        EXPECT_TRUE(t->isRed) << "the next boost lights them again";
 }
 
 TEST(OutfitOption, TheDevelopersOutfitMustBeOneTheGameHas) {

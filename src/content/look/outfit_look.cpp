@@ -227,10 +227,11 @@ MeshHandle HeroBodyMesh(const HeroStyle& s) {
     if (s.jacket) {
         // A short jacket over the chest with a tail down the back.
         b.SetColor(H(s.jacket)).SetTransform(Place({0, 0.232f, 0.002f}, {8, 0, 0}));
-        b.Box({}, {0.104f, 0.072f, 0.072f});
-        b.SetTransform(Place({0, 0.19f, -0.034f}, {-12, 0, 0})).Box({}, {0.098f, 0.05f, 0.014f});
+        b.Box({}, {0.104f, 0.072f, 0.1f});
+        b.SetTransform(Place({0, 0.19f, -0.05f}, {-12, 0, 0})).Box({}, {0.098f, 0.05f, 0.014f});
     }
-    b.ResetTransform().SetColor(trim).Box({0, 0.235f, 0.042f}, {0.03f, 0.06f, 0.012f});
+    // The zip down the front, on the jacket when he wears one.
+    b.ResetTransform().SetColor(trim).Box({0, 0.235f, s.jacket ? 0.054f : 0.042f}, {0.03f, 0.06f, 0.012f});
     // Arms out for balance; the gloves in the trim colour.
     for (float side : {-1.0f, 1.0f}) {
         b.SetColor(s.jacket ? H(s.jacket) : suit)

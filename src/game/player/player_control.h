@@ -84,8 +84,8 @@ public:
 
     // Models and facing (player_control_models.cpp).
     /// Wears an active copy of `shipTemplate` in place of the current model: its animator drives the hero,
-    /// the boost helmet moves onto it, its AccessoryControl's headgear becomes the hat, and the shield
-    /// look gathers its renderers.
+    /// the boost helmet moves onto it, its AccessoryControl's headgear becomes the hat, its thrusters
+    /// burn red when the old ones did, and the shield look gathers its renderers.
     void SetShipModel(const GameObject* shipTemplate);
     /// As SetShipModel, with a copy of `vehicleTemplate` mounted at the hero copy's VehicleParent pivot
     /// (the model's origin when it has none).

@@ -1,7 +1,11 @@
+#include <algorithm>
+#include <vector>
+
 #include "engine/anim/animator.h"
 #include "game/player/accessory_control.h"
 #include "game/player/invincible_looks.h"
 #include "game/player/player_control.h"
+#include "game/player/thruster_control.h"
 #include "game/player/vehicle_parent.h"
 
 namespace bexo {
@@ -30,6 +34,20 @@ void PlayerControl::SetShipModel(const GameObject* shipTemplate) {
     if (GameObject* ownHat = parts ? parts->hat.get() : nullptr) {
         hat = ownHat;
         if (boostHelmet && boostHelmet->activeSelf()) ownHat->SetActive(false);
+    }
+
+    // A model put on during a speed boost burns red like the one it replaces.
+    if (old) {
+        std::vector<ThrusterControl*> flames;
+        old->GetComponentsInChildren(flames, true);
+        const bool red =
+            std::any_of(flames.begin(), flames.end(), [](ThrusterControl* t) { return t->isRed; });
+        if (red) {
+            flames.clear();
+            copy->GetComponentsInChildren(flames, true);
+            for (ThrusterControl* t : flames)
+                t->ChangeToRed();
+        }
     }
 
     if (old) {
