@@ -49,7 +49,11 @@ TextureHandle DrawPicture(const GameObject* root, const PictureView& view) {
 
 TextureHandle DrawPicture(const std::vector<PicturePart>& parts, const PictureView& view) {
     if (view.size < 1 || view.size > 2048) return nullptr;
-    const int ss = std::clamp(view.supersample, 1, 4);
+    // Samples stay within 2048 along each side, so a large picture is smoothed less rather than costing
+    // hundreds of megabytes.
+    int ss = std::clamp(view.supersample, 1, 4);
+    while (ss > 1 && view.size * ss > 2048)
+        --ss;
     const int n = view.size * ss;
 
     // The camera: looking along -toViewer, up as near +y as it can be.
@@ -100,6 +104,7 @@ TextureHandle DrawPicture(const std::vector<PicturePart>& parts, const PictureVi
             const float sun = std::max(Vector3::Dot(normal, toSun), 0.0f);
             const Color light{view.ambient.r + view.sun.r * sun, view.ambient.g + view.sun.g * sun,
                               view.ambient.b + view.sun.b * sun, 1.0f};
+            if (!std::isfinite(normal.x + normal.y + normal.z)) continue;
             Tri t;
             for (size_t k = 0; k < 3; ++k) {
                 t.v[k] = {Vector3::Dot(w[k], r), Vector3::Dot(w[k], up), Vector3::Dot(w[k], f)};

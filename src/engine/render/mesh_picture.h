@@ -22,7 +22,8 @@ struct PictureView {
     Color sun{0.55f, 0.53f, 0.5f};
     /// Empty border around the model, as a share of the picture's size.
     float margin = 0.06f;
-    /// Samples per pixel along each axis: the edges are smoothed by drawing this much larger.
+    /// Samples per pixel along each axis, 1 to 4: the edges are smoothed by drawing this much larger
+    /// (less when that would pass 2048 samples a side).
     int supersample = 2;
     /// A thin dark line round the model, so it reads on any background.
     bool outline = true;
@@ -43,7 +44,8 @@ void CollectPictureParts(const GameObject* root, std::vector<PicturePart>& out);
 
 /// The parts drawn into a new size × size picture, the model fitted to it with the margin round it;
 /// pixels no part covers are fully transparent. Faces turned away from the viewer are left out unless
-/// their material is double-sided. Null when the size is not between 1 and 2048.
+/// their material is double-sided, and so are triangles with a corner that is not a finite number.
+/// Null when the size is not between 1 and 2048.
 TextureHandle DrawPicture(const std::vector<PicturePart>& parts, const PictureView& view = {});
 
 /// CollectPictureParts then DrawPicture.
