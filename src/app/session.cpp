@@ -18,7 +18,7 @@ namespace bexo {
 
 namespace {
 
-// The developer's --outfit: the model, kept inactive as the store keeps its own, copied onto the hero.
+// The developer's --outfit: its model waits inactive on a shelf of its own, and a copy goes on the hero.
 void WearOutfit(World& w, std::string_view name) {
     World::CurrentScope scope(&w);
     GameObject* shelf = w.CreateObject("OutfitTemplates");

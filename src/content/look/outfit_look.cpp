@@ -333,7 +333,7 @@ struct RideMeshes {
     std::vector<Flame> flames;
 };
 
-// The hero's board in other colours: deck with kicked ends, a dark underside, a stripe, two glow pads.
+// The hero's board in other colours: deck with kicked ends, a dark underside and a stripe.
 void SkateDeck(MeshBuilder& b, const RideStyle& s) {
     b.SetColor(H(s.deck)).Box({0, 0.062f, 0}, {0.13f, 0.02f, 0.24f});
     b.SetTransform(Place({0, 0.068f, 0.14f}, {-20, 0, 0})).Box({}, {0.13f, 0.018f, 0.06f});
@@ -646,8 +646,8 @@ GameObject* BuildModel(Transform* parent, std::string_view name, const DesignMes
     return root;
 }
 
-// The thumbnail looks at the model from the front and a little to its right and above, lit from the
-// upper left, so the shape of the board or craft and the hero's headgear both read.
+// The thumbnail looks at the model from in front, to its right and above, with the sun high on the
+// picture's right, so the shape of the board or craft and the hero's headgear both read.
 PictureView ThumbnailView() {
     PictureView v;
     v.size = kThumbnailSize;
