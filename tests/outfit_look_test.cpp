@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/alloc_counter.h"
 #include "app/options.h"
 #include "app/window/gl_window.h"
 #include "content/look/look_assets.h"
@@ -307,9 +308,12 @@ TEST_F(WearOutfitTest, ChangingModelMidRunKeepsTheJumpTheThrustersTheHelmetAndTh
     }
     EXPECT_TRUE(newListed);
 
+    const uint64_t before = HeapAllocationCount();
     CollectSpeedBoost();
+    Frames(60);
+    EXPECT_EQ(HeapAllocationCount() - before, 0u) << "the next boost allocates nothing in the run";
     for (ThrusterControl* t : Thrusters())
-        EXPECT_TRUE(t->isRed) << "the next boost lights them again";
+        EXPECT_TRUE(t->isRed) << "and lights the flames again";
 }
 
 TEST(OutfitOption, TheDevelopersOutfitMustBeOneTheGameHas) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_singleton.h"
@@ -13,6 +14,7 @@
 namespace bexo {
 
 class Animator;
+class ThrusterControl;
 class Collider;
 class ParticleSystem;
 
@@ -47,6 +49,8 @@ public:
     Ref<GameObject> speedTrail;
     std::string jumpFxs[2] = {"Jump1", "Jump2"};
     Ref<Animator> anim;  // the hero's animation controller, inside the model
+    /// The thrusters of the model put on by SetShipModel (empty until he first changes model).
+    std::vector<Ref<ThrusterControl>> modelThrusters;
 
     float Speed() const { return crashed ? 0.0f : speed * speedMultiplier; }
     float SpeedMultiplier() const { return speedMultiplier; }

@@ -36,18 +36,17 @@ void PlayerControl::SetShipModel(const GameObject* shipTemplate) {
         if (boostHelmet && boostHelmet->activeSelf()) ownHat->SetActive(false);
     }
 
-    // A model put on during a speed boost burns red like the one it replaces.
+    // Its flames, kept for the speed boost; a model put on during a boost burns red like the one it
+    // replaces.
+    std::vector<ThrusterControl*> flames;
+    copy->GetComponentsInChildren(flames, true);
+    modelThrusters.assign(flames.begin(), flames.end());
     if (old) {
-        std::vector<ThrusterControl*> flames;
-        old->GetComponentsInChildren(flames, true);
-        const bool red =
-            std::any_of(flames.begin(), flames.end(), [](ThrusterControl* t) { return t->isRed; });
-        if (red) {
-            flames.clear();
-            copy->GetComponentsInChildren(flames, true);
+        std::vector<ThrusterControl*> oldFlames;
+        old->GetComponentsInChildren(oldFlames, true);
+        if (std::any_of(oldFlames.begin(), oldFlames.end(), [](ThrusterControl* t) { return t->isRed; }))
             for (ThrusterControl* t : flames)
                 t->ChangeToRed();
-        }
     }
 
     if (old) {
