@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "content/look/outfit_look.h"
+
 namespace bexo {
 
 const char* UsageText() {
@@ -12,6 +14,7 @@ const char* UsageText() {
            "json|text]\n"
            "            [--screenshot FILE.png [--after SECONDS | --after-crash SECONDS]] [--fps] [--measure "
            "SECONDS]\n"
+           "            [--outfit NAME]  (an outfit or skin for the hero to wear from the start)\n"
            "       bexo data show|check [--data-dir DIR]\n";
 }
 
@@ -22,6 +25,12 @@ bool ParseDouble(std::string_view s, double& v) {
     char* end = nullptr;
     v = std::strtod(tmp.c_str(), &end);
     return end && *end == '\0' && std::isfinite(v);
+}
+bool KnownOutfit(std::string_view name) {
+    for (auto list : {look::OutfitNames(), look::SkinIds()})
+        for (std::string_view n : list)
+            if (n == name) return true;
+    return false;
 }
 bool ParseU64(std::string_view s, uint64_t& v) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -108,6 +117,17 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string* er
                 return false;
             }
             o.report = std::string(v);
+        } else if (a == "--outfit") {
+            if (!next(v)) return false;
+            if (!KnownOutfit(v)) {
+                std::string names;
+                for (auto list : {look::OutfitNames(), look::SkinIds()})
+                    for (std::string_view n : list)
+                        names += (names.empty() ? "" : ", ") + std::string(n);
+                *error = "bexo: --outfit takes one of " + names + ", not '" + std::string(v) + "'";
+                return false;
+            }
+            o.outfit = std::string(v);
         } else if (a == "--screenshot") {
             if (!next(v)) return false;
             o.screenshot = std::string(v);

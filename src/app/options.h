@@ -19,6 +19,7 @@ struct Options {
     double afterCrash = -1.0;
     bool fps = false;
     double measure = 0.0;  // > 0: the window's measuring run, this many seconds of autopilot play
+    std::string outfit;    // a developer's pick: the outfit or skin the hero wears from the start
     bool help = false;
 };
 

@@ -1,17 +1,36 @@
 #include "app/session.h"
 
+#include <algorithm>
 #include <iostream>
 
+#include "content/look/outfit_look.h"
 #include "content/main_scene.h"
 #include "content/patterns_assets.h"
 #include "engine/audio/audio.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/settings_store.h"
 #include "game/missions/mission_control.h"
+#include "game/player/player_control.h"
 #include "game/store/date_time_manager.h"
 #include "game/track/difficulty_data.h"
 
 namespace bexo {
+
+namespace {
+
+// The developer's --outfit: its model waits inactive on a shelf of its own, and a copy goes on the hero.
+void WearOutfit(World& w, std::string_view name) {
+    World::CurrentScope scope(&w);
+    GameObject* shelf = w.CreateObject("OutfitTemplates");
+    shelf->SetActive(false);
+    const bool isSkin =
+        std::find(look::SkinIds().begin(), look::SkinIds().end(), name) != look::SkinIds().end();
+    look::OutfitModel m =
+        isSkin ? look::BuildSkin(shelf->transform(), name) : look::BuildOutfit(shelf->transform(), name);
+    if (PlayerControl* hero = PlayerControl::instance) hero->SetShipModel(m.model);
+}
+
+}  // namespace
 
 std::unique_ptr<GameSession> GameSession::Create(const Options& options, bool withAudioDevice,
                                                  std::string* error) {
@@ -33,6 +52,7 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, bool wi
     s->world_ = std::make_unique<World>();
     s->world_->rng.Seed(options.seed);
     content::BuildMainScene(*s->world_);
+    if (!options.outfit.empty()) WearOutfit(*s->world_, options.outfit);
     return s;
 }
 

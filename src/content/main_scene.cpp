@@ -9,6 +9,7 @@
 #include "content/interface_look.h"
 #include "content/look/car_look.h"
 #include "content/look/look.h"
+#include "content/look/outfit_look.h"
 #include "content/patterns_assets.h"
 #include "content/patterns_content.h"
 #include "content/pickups_content.h"
@@ -155,12 +156,11 @@ Interface BuildInterface(World& w) {
 PlayerControl* BuildHero(World& w) {
     GameObject* hero = Make(w, "Player");
     hero->tag = "Player";
-    GameObject* model = Make(w, "Bexo", hero->transform());
-    GameObject* body = Make(w, "Body", model->transform());
-    look::BuildHero(body->transform());
-    Make(w, "VehiclePivot", body->transform());
-    auto* anim = model->AddComponent<Animator>();
-    anim->controller = HeroAnimator();
+    // The free outfit, with its animator, thrusters and vehicle pivot, is what he wears until he picks
+    // another.
+    GameObject* model = look::BuildOutfit(hero->transform(), look::OutfitNames()[0]).model;
+    model->name = "Bexo";
+    model->SetActive(true);
     Make(w, "SpeedTrail", hero->transform());
     auto* pc = hero->AddComponent<PlayerControl>();
     pc->shipModel = model;

@@ -156,17 +156,21 @@ GameObject* BuildTikoModel(Transform* parent) {
     return grp;
 }
 
-void AddBoardThrusters(Transform* heroLook) {
+GameObject* AddThruster(Transform* parent, Vector3 position, float size) {
     static const MeshHandle flame = FlameMesh();
     static const MaterialHandle blue = Flame("ThrusterBlue", H(0x3fc8ff));
     static const MaterialHandle red = Flame("ThrusterRed", H(0xff3a22));
-    for (float x : {-0.035f, 0.035f}) {
-        GameObject* f = detail::AddPart(heroLook, "Thruster", flame, blue, {x, 0.06f, -0.115f});
-        auto* tc = f->AddComponent<ThrusterControl>();
-        tc->flame = f->GetComponent<MeshRenderer>();
-        tc->blue = blue;
-        tc->red = red;
-    }
+    GameObject* f = detail::AddPart(parent, "Thruster", flame, blue, position, Vector3::one() * size);
+    auto* tc = f->AddComponent<ThrusterControl>();
+    tc->flame = f->GetComponent<MeshRenderer>();
+    tc->blue = blue;
+    tc->red = red;
+    return f;
+}
+
+void AddBoardThrusters(Transform* heroLook) {
+    for (float x : {-0.035f, 0.035f})
+        AddThruster(heroLook, {x, 0.06f, -0.115f});
 }
 
 }  // namespace bexo::look

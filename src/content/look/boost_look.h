@@ -20,5 +20,8 @@ GameObject* BuildTikoModel(Transform* parent);
 /// Two exhaust flames at the back of the hero's board (under `heroLook`), blue until a speed boost turns
 /// them red; each carries a ThrusterControl.
 void AddBoardThrusters(Transform* heroLook);
+/// One such flame, as a child "Thruster" of `parent` at `position`, pointing back along -z, `size` times
+/// the board's flame. Returns it.
+GameObject* AddThruster(Transform* parent, Vector3 position, float size = 1.0f);
 
 }  // namespace bexo::look

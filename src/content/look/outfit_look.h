@@ -10,17 +10,24 @@
 
 namespace bexo::look {
 
+/// Width and height of the thumbnails, in pixels.
+constexpr int kThumbnailSize = 128;
+
 struct OutfitModel {
     /// An inactive object under the parent given to the builder, ready to be copied onto the player.
     GameObject* model = nullptr;
-    /// A picture of the model; empty while the outfit has none.
+    /// A picture of the model on a transparent background, kThumbnailSize square; made once per design
+    /// and shared by every model of it.
     TextureHandle thumbnail;
 };
 
 /// The store's catalogue names in store order; the first is the free default outfit.
 std::span<const std::string_view> OutfitNames();
 /// The model of the outfit called `objectName` (one of OutfitNames()); a name it does not know gets the
-/// default outfit's model.
+/// default outfit's model. The model is the hero on his board or craft, ready for
+/// PlayerControl::SetShipModel: an Animator with the hero's animations at its root, the part that rises
+/// on a jump as "Body", the look under "Body/HeroLook" (with "Board", "Helmet" and the thrusters), a
+/// VehicleParent pointing at "Body/VehiclePivot" and an AccessoryControl naming the headgear.
 OutfitModel BuildOutfit(Transform* parent, std::string_view objectName);
 
 /// The skin ids (hero looks and board designs) in the store's order; the first is the one worn by default.

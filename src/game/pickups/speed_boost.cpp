@@ -59,6 +59,16 @@ void SpeedBoost::Update() {
     if (PowerupCollectable* p = Pickup()) GameManager::ResetObject(p->gameObject(), ObjectType::POWERUP);
 }
 
+static void SetThrusters(const std::vector<Ref<ThrusterControl>>& flames, bool red) {
+    for (const Ref<ThrusterControl>& t : flames)
+        if (ThrusterControl* thruster = t.get()) {
+            if (red)
+                thruster->ChangeToRed();
+            else
+                thruster->ChangeToBlue();
+        }
+}
+
 void SpeedBoost::Protect(bool on) {
     PlayerControl* hero = PlayerControl::instance;
     if (hero) {
@@ -67,19 +77,21 @@ void SpeedBoost::Protect(bool on) {
             hero->EnableSpeedBoostController();
         else
             hero->DisableSpeedBoostCollider();
-        if (thrusters.empty()) {
+        // The scene's list stands until the hero changes model; then the flames are the ones he keeps
+        // for his new model (read in place, so a boost after the change allocates nothing).
+        bool stale = thrusters.empty();
+        for (const Ref<ThrusterControl>& t : thrusters)
+            stale = stale || !t.get();
+        if (stale && hero->modelThrusters.empty()) {
             std::vector<ThrusterControl*> found;
             hero->gameObject()->GetComponentsInChildren<ThrusterControl>(found, true);
             thrusters.assign(found.begin(), found.end());
+            stale = false;
         }
+        SetThrusters(stale ? hero->modelThrusters : thrusters, on);
+    } else {
+        SetThrusters(thrusters, on);
     }
-    for (const Ref<ThrusterControl>& t : thrusters)
-        if (ThrusterControl* thruster = t.get()) {
-            if (on)
-                thruster->ChangeToRed();
-            else
-                thruster->ChangeToBlue();
-        }
     if (on)
         InvincibleLooks::SetInvincibleMaterial();
     else

@@ -28,6 +28,7 @@ public:
     SimpleTween::TweenRef tween;
     bool isApplied = false;
     /// The hero's thrusters, set in the scene; looked up among the hero's descendants when left empty.
+    /// Once the hero has changed model the ones he keeps for it (PlayerControl::modelThrusters) are used.
     std::vector<Ref<ThrusterControl>> thrusters;
     /// Invincibility outlasts the ramp down by this much.
     static constexpr float kTail = 1.0f;

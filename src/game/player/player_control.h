@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_singleton.h"
@@ -13,6 +14,7 @@
 namespace bexo {
 
 class Animator;
+class ThrusterControl;
 class Collider;
 class ParticleSystem;
 
@@ -47,6 +49,8 @@ public:
     Ref<GameObject> speedTrail;
     std::string jumpFxs[2] = {"Jump1", "Jump2"};
     Ref<Animator> anim;  // the hero's animation controller, inside the model
+    /// The thrusters of the model put on by SetShipModel (empty until he first changes model).
+    std::vector<Ref<ThrusterControl>> modelThrusters;
 
     float Speed() const { return crashed ? 0.0f : speed * speedMultiplier; }
     float SpeedMultiplier() const { return speedMultiplier; }
@@ -83,7 +87,12 @@ public:
     void Reset();
 
     // Models and facing (player_control_models.cpp).
+    /// Wears an active copy of `shipTemplate` in place of the current model: its animator drives the hero,
+    /// the boost helmet moves onto it, its AccessoryControl's headgear becomes the hat, its thrusters
+    /// burn red when the old ones did, and the shield look gathers its renderers.
     void SetShipModel(const GameObject* shipTemplate);
+    /// As SetShipModel, with a copy of `vehicleTemplate` mounted at the hero copy's VehicleParent pivot
+    /// (the model's origin when it has none).
     void SetPlayerModel(const GameObject* playerTemplate, const GameObject* vehicleTemplate);
     void SetForGiantRobot();
     void UnsetForGiantRobot();
