@@ -136,7 +136,9 @@ TEST_F(TrafficTest, EachCauseThrowsTheCarUpBlowsItUpAndSendsItHome) {
         ASSERT_TRUE(car->body);
         EXPECT_TRUE(car->body->isKinematic);
         EXPECT_EQ(car->body->velocity, Vector3{});
-        if (other) EXPECT_TRUE(Home(other));
+        if (other) {
+            EXPECT_TRUE(Home(other));
+        }
         Seconds(2.5);
         EXPECT_EQ(Waiting("CarExplosion"), blasts) << "the blasts go home too";
     }
@@ -178,6 +180,50 @@ TEST_F(TrafficTest, AWreckTouchedAgainGoesHomeOnceAndOnTime) {
         EXPECT_FALSE(car->IsWrecked());
         car->FakeDestroy();
     }
+}
+
+// A road block copied while a car on it is a wreck (the road copies a block it needs twice) carries a copy
+// of the car: a whole car, standing, not a wreck frozen in mid-air that never blows up nor goes home. The
+// same for a wreck whose block is put away before its blast.
+TEST_F(TrafficTest, ACopyOfAWreckIsAWholeCar) {
+    EnemyCarEngine* car = TakeCar("ParkedSedan", {kAside, 0.0f, 20.0f});
+    ASSERT_TRUE(car);
+    GameObject* shot = Thing("Bullet");
+    shot->transform()->SetPosition(car->transform()->position());
+    Frames(20);
+    world->Destroy(shot);
+    ASSERT_TRUE(car->IsWrecked());
+    GameObject* copy = world->Instantiate(car->gameObject(), nullptr, true);
+    auto* twin = copy->GetComponent<EnemyCarEngine>();
+    EXPECT_FALSE(twin->IsWrecked());
+    EXPECT_FALSE(twin->LooksWrecked());
+    ASSERT_TRUE(twin->body && twin->hitBox);
+    EXPECT_TRUE(twin->body->isKinematic);
+    EXPECT_EQ(twin->body->velocity, Vector3{});
+    EXPECT_TRUE(twin->hitBox->enabled()) << "it is an obstacle again";
+    EXPECT_TRUE(car->IsWrecked()) << "the original flies on";
+    Seconds(2.5);
+    EXPECT_TRUE(Home(car));
+    world->Destroy(copy);
+
+    // A wreck put to sleep with the block it rides, before its blast, is a whole car when it wakes again.
+    GameObject* block = world->CreateObject("TestBlock");
+    block->transform()->SetPosition({kAside, 0.0f, 20.0f});
+    car = TakeCar("ParkedSedan", {kAside, 0.0f, 20.0f});
+    ASSERT_TRUE(car);
+    car->transform()->SetParent(block->transform(), true);
+    shot = Thing("Bullet");
+    shot->transform()->SetPosition(car->transform()->position());
+    Frames(20);
+    world->Destroy(shot);
+    ASSERT_TRUE(car->IsWrecked());
+    block->SetActive(false);
+    Seconds(3.0);
+    block->SetActive(true);
+    EXPECT_FALSE(car->IsWrecked());
+    EXPECT_FALSE(car->LooksWrecked());
+    EXPECT_TRUE(car->body->isKinematic);
+    car->FakeDestroy();
 }
 
 // The wreck rides on from when it was hit: exactly 2.25 s of scaled time, which stands still in a pause.
@@ -449,7 +495,9 @@ TEST_F(TrafficTest, ARaiderBlowsUpOnTheHeroTheVillainOrAMissile) {
         EXPECT_TRUE(Home(v));
         EXPECT_EQ(Exploded() - exploded, 1);
         EXPECT_EQ(Waiting("RaiderExplosion"), blasts - 1) << "a blast where it was";
-        if (byHero) EXPECT_EQ(state(), GameState::Dead) << "the hero crashes into it";
+        if (byHero) {
+            EXPECT_EQ(state(), GameState::Dead) << "the hero crashes into it";
+        }
         Seconds(3.0);
         EXPECT_EQ(Waiting("RaiderExplosion"), blasts) << "the blast goes home";
     }

@@ -36,6 +36,9 @@ void EnemyCarEngine::Awake() {
     behind_ = GetComponent<DisableBehind>();
     // Also for a car sent home before its engine was first switched on.
     initRotation = transform()->localRotation();
+    // A copy made of a car in mid-wreck (a road block copied with its pattern) starts as a whole car: its
+    // wreck's flight and blast belong to the original.
+    if (wrecked_) Mend();
 }
 
 void EnemyCarEngine::Start() {
@@ -70,6 +73,9 @@ void EnemyCarEngine::OnEnable() {
 }
 
 void EnemyCarEngine::OnDisable() {
+    // Put to sleep in mid-wreck by something other than its trip home (the block it rides retired with
+    // it): the wreck's routine ends here, so the car is whole again rather than a wreck for ever.
+    if (wrecked_) Mend();
     auto& list = LiveList();
     if (live_.index < list.size() && list[live_.index] == this) {
         list[live_.index] = list.back();
@@ -208,6 +214,18 @@ Routine EnemyCarEngine::MoveToSide() {
     displacementX = 0.0f;
 }
 
+void EnemyCarEngine::Mend() {
+    wrecked_ = false;
+    WearWreckLook(false);
+    if (BoxCollider* box = hitBox.get()) box->SetEnabled(true);
+    if (Rigidbody* rb = body.get()) {
+        rb->isKinematic = true;
+        rb->useGravity = false;
+        rb->velocity = Vector3{};
+        rb->angularVelocity = Vector3{};
+    }
+}
+
 Vector3 EnemyCarEngine::SizeOfMesh() const {
     if (const BoxCollider* box = hitBox.get()) return box->bounds().size();
     return Vector3{myWidth, 0.0f, myWidth};
@@ -217,11 +235,7 @@ void EnemyCarEngine::FakeDestroy() {
     StopCoroutine(wreck_);
     StopCoroutine(step_);
     displacementX = 0.0f;
-    if (wrecked_) {
-        wrecked_ = false;
-        WearWreckLook(false);
-        if (BoxCollider* box = hitBox.get()) box->SetEnabled(true);
-    }
+    if (wrecked_) Mend();
     if (ActivatorLink* link = link_.get()) link->Reset();
     if (Rigidbody* rb = body.get()) {
         rb->isKinematic = true;

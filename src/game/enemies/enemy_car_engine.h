@@ -139,6 +139,8 @@ private:
 
     /// Every renderer in rens wears crashMaterial, or its own material again.
     void WearWreckLook(bool wreck);
+    /// A whole car again: its paint, its box, its body kinematic and still.
+    void Mend();
     Routine Wreck();
     Routine MoveToSide();
     void BlowUp();
