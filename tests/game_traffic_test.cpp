@@ -11,6 +11,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/enemies/brakko_villain.h"
+#include "game/enemies/enemy_car_blast.h"
 #include "game/enemies/enemy_car_engine.h"
 #include "game/enemies/enemy_car_generator.h"
 #include "game/pickups/traffic_clear.h"
@@ -391,6 +392,28 @@ TEST_F(TrafficTest, TheGeneratorLaysTheMixBehindThePointInTheRightHalves) {
     EXPECT_GT(gen->lastZ, 0.0f);
     for (EnemyCarEngine* e : laid)
         world->Destroy(e->gameObject());
+}
+
+// A blast swells to its full fireball at once, burns down within a second leaving its smoke, goes home by
+// itself, and starts afresh every time it is used.
+TEST_F(TrafficTest, ABlastFlaresDiesAwayAndStartsAfreshEachTime) {
+    GameObject* fx = GameManager::GetObject(
+        Template("ParkedSedan")->GetComponent<EnemyCarEngine>()->crashParticles.get(), ObjectType::POWERUP);
+    ASSERT_TRUE(fx);
+    auto* look = fx->GetComponent<BlastLook>();
+    ASSERT_TRUE(look && look->fireball && look->smoke);
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        fx->transform()->SetParent(nullptr, false);  // taken from the pool, the second time the same one
+        EXPECT_LT(look->fireball->localScale().x, 0.5f) << "from small";
+        Seconds(0.1);
+        EXPECT_GT(look->fireball->localScale().x, 0.9f) << "to its full size at once";
+        Seconds(0.9);
+        EXPECT_LT(look->fireball->localScale().x, 0.01f) << "burnt down";
+        EXPECT_GT(look->smoke->localScale().x, 0.3f) << "its smoke left";
+        Seconds(1.6);
+        EXPECT_EQ(fx->transform()->parent(), GameManager::Powerups()) << "home";
+    }
 }
 
 // ---- roaming raiders

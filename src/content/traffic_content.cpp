@@ -33,8 +33,9 @@ ParticleSystem* Burst(World& w, const char* name, Transform* parent, int count) 
     return ps;
 }
 
-/// A car-sized blast, readable from far down the road: a white flash, a ball of fire in `fire`'s colour,
-/// black debris thrown out and falling, and a column of smoke. It goes back to the pool by itself.
+/// A car-sized blast, readable from far down the road: a fireball in `fire`'s colour with blobs of `core`, a
+/// puff of dark smoke and debris (drawn by BlastLook), and the same again as particles: a white flash,
+/// sparks of fire, black debris and a column of smoke. It goes back to the pool by itself.
 GameObject* BuildBlast(World& w, Transform* holder, const char* name, Color fire, Color core, float scale) {
     ParticleSystem* ball = Burst(w, name, holder, 48);
     ball->main.startLifetime = {0.45f, 0.9f};
@@ -81,6 +82,7 @@ GameObject* BuildBlast(World& w, Transform* holder, const char* name, Color fire
     smoke->colorOverLifetime.end = Color(1.0f, 1.0f, 1.0f, 0.0f);
     smoke->sizeOverLifetime.end = 2.0f;
 
+    look::BuildBlastLook(root, fire, core, scale);
     auto* back = ball->gameObject()->AddComponent<PoolBackAfter>();
     back->objectType = ObjectType::POWERUP;
     back->poolBackAfter = 2.5f;  // the smoke has cleared

@@ -3,8 +3,11 @@
 // sees them from behind, knows them at once from the traffic.
 #include "content/look/brakko_look.h"
 
+#include <cmath>
+
 #include "content/look/look_assets.h"
 #include "engine/scene/world.h"
+#include "game/enemies/enemy_car_blast.h"
 
 namespace bexo::look {
 
@@ -64,12 +67,13 @@ Meshes Build(const Style& st) {
     }
     b.ResetTransform();
     // Two thrusters at the tail: a metal can round a glowing core, the hero's view of the raider.
+    // The cans lie along the hull with their open ends (their local +y) turned to the tail.
     for (float s : {-1.0f, 1.0f}) {
-        b.SetColor(st.armour).SetTransform(Place({s * W * 0.2f, 0.26f, -L * 0.42f}, {90.0f, 0, 0}));
-        b.Cylinder({0, -0.14f, 0}, 0.13f, 0.11f, 0.28f, 10);
-        g.SetColor(st.glow).SetTransform(Place({s * W * 0.2f, 0.26f, -L * 0.42f}, {90.0f, 0, 0}));
-        g.Cylinder({0, 0.13f, 0}, 0.085f, 0.085f, 0.03f, 10);
-        g.SetColor(H(0xfff0ff)).Cylinder({0, 0.155f, 0}, 0.04f, 0.04f, 0.01f, 8);
+        b.SetColor(st.armour).SetTransform(Place({s * W * 0.2f, 0.26f, -L * 0.42f}, {-90.0f, 0, 0}));
+        b.Cylinder({0, -0.14f, 0}, 0.11f, 0.13f, 0.28f, 10);
+        g.SetColor(st.glow).SetTransform(Place({s * W * 0.2f, 0.26f, -L * 0.42f}, {-90.0f, 0, 0}));
+        g.Cylinder({0, 0.13f, 0}, 0.1f, 0.1f, 0.03f, 10);
+        g.SetColor(H(0xfff0ff)).Cylinder({0, 0.155f, 0}, 0.05f, 0.05f, 0.012f, 8);
     }
     b.ResetTransform();
     g.ResetTransform();
@@ -103,6 +107,42 @@ GameObject* BuildRaiderLook(Transform* body, RaiderStyle style) {
     detail::AddPart(look->transform(), "Hull", m.hull, a.baked, Vector3::zero());
     detail::AddPart(look->transform(), "Glow", m.glow, a.glow, Vector3::zero());
     return look;
+}
+
+void BuildBlastLook(Transform* root, Color fire, Color core, float scale) {
+    if (!root) return;
+    const detail::Assets& a = detail::GetAssets();
+    const std::string name = root->gameObject()->name;
+    MeshBuilder ball;
+    // A lumpy ball: the fire's colour, with hotter blobs bursting out of it on every side.
+    ball.SetColor(fire).Sphere({}, 0.7f * scale, 5, 10);
+    const Vector3 blobs[] = {{0.45f, 0.25f, 0.3f},   {-0.5f, 0.1f, 0.25f},   {0.1f, 0.5f, -0.35f},
+                             {-0.2f, -0.2f, -0.45f}, {0.35f, -0.15f, -0.3f}, {-0.1f, 0.3f, 0.5f}};
+    for (const Vector3& b : blobs)
+        ball.SetColor(core).Sphere(b * scale, 0.36f * scale, 3, 7);
+    MeshBuilder puff;
+    puff.SetColor(H(0x3a383c)).Sphere({}, 0.7f * scale, 4, 8);
+    puff.SetColor(H(0x55525a)).Sphere({0.35f * scale, 0.2f * scale, 0.1f * scale}, 0.45f * scale, 3, 7);
+    puff.SetColor(H(0x2e2c30)).Sphere({-0.3f * scale, 0.15f * scale, -0.1f * scale}, 0.5f * scale, 3, 7);
+    MeshBuilder chunk;
+    chunk.SetColor(H(0x26221f)).Box({}, Vector3{0.14f, 0.1f, 0.18f} * scale);
+
+    auto* look = root->gameObject()->AddComponent<BlastLook>();
+    GameObject* fb =
+        detail::AddPart(root, "Fireball", ball.Build(name + "Fireball"), a.glow, {0.0f, 0.35f, 0.0f});
+    GameObject* sm =
+        detail::AddPart(root, "SmokePuff", puff.Build(name + "Smoke"), a.baked, {0.0f, 0.3f, 0.0f});
+    look->fireball = fb->transform();
+    look->smoke = sm->transform();
+    const MeshHandle chunkMesh = chunk.Build(name + "Debris");
+    for (int i = 0; i < 6; ++i) {
+        const float angle = static_cast<float>(i) * 60.0f * Mathf::Deg2Rad;
+        GameObject* c = detail::AddPart(root, "Chunk", chunkMesh, a.baked, Vector3::zero());
+        look->debris.push_back(
+            {c->transform(), Vector3{std::cos(angle) * 2.2f, 3.0f + 0.4f * static_cast<float>(i % 3),
+                                     std::sin(angle) * 2.2f} *
+                                 scale});
+    }
 }
 
 }  // namespace bexo::look

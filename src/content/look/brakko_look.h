@@ -16,4 +16,8 @@ inline constexpr Vector3 kRaiderSize{1.0f, 0.8f, 2.1f};
 /// thrusters, eyes and underglow, which light up in fog and at night). Meshes are made once per style.
 GameObject* BuildRaiderLook(Transform* body, RaiderStyle style);
 
+/// Gives a blast at `root` its drawn part (BlastLook): a glowing fireball of `fire` with blobs of `core`, a
+/// puff of dark smoke and six chunks of debris, `scale` times the size of a car's blast.
+void BuildBlastLook(Transform* root, Color fire, Color core, float scale);
+
 }  // namespace bexo::look
