@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autopilot.h"
 #include "engine/anim/particles.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -524,4 +525,22 @@ TEST_F(TrafficTest, ARaiderBlowsUpOnTheHeroTheVillainOrAMissile) {
         Seconds(3.0);
         EXPECT_EQ(Waiting("RaiderExplosion"), blasts) << "the blast goes home";
     }
+}
+
+// The autopilot sees a raider in its lane and steers round it, as a player would.
+TEST_F(TrafficTest, TheAutopilotSteersRoundARaiderInItsLane) {
+    hero().isCheating = false;
+    hero().speed = 12.0f;
+    const float x = hero().transform()->position().x;
+    BrakkoVillainEninge* v = TakeRaider({x, 0.1f, 35.0f});
+    ASSERT_TRUE(v);
+    Autopilot pilot(3, /*humanErrors=*/false);
+    const int exploded = Exploded();
+    for (int f = 0; f < 6 * 60 && !Home(v); ++f) {
+        pilot.Tick(*world, 1.0 / 60.0);
+        world->Step(1.0 / 60.0);
+    }
+    EXPECT_EQ(Exploded(), exploded) << "it rode into the raider";
+    EXPECT_NE(state(), GameState::Dead);
+    EXPECT_TRUE(Home(v)) << "the raider was passed and left behind";
 }
