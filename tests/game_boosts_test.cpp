@@ -132,6 +132,8 @@ TEST_F(BoostsTest, SpeedBoostAndSlowMotionOverlappingNeverLeaveTheSpeedChanged) 
         {"SpeedBoost", "SlowMotion", 1.5}, {"SpeedBoost", "SlowMotion", 3.0},
         {"SpeedBoost", "SlowMotion", 4.0},
     };
+    // The road stands still: a boost lying on it, taken on the way, would start a boost of its own.
+    level().gameObject()->SetActive(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first) + " then " + c.second + " after " + std::to_string(c.gap) + " s");
         level().totalDistance = 0.0f;  // keeps the boss away: he would cancel the boost

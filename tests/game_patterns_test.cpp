@@ -453,9 +453,11 @@ TEST_F(Placement, AnEmptyPoolLeavesTheMarkerEmpty) {
 TEST_F(Placement, CarsMoveByTheirKind) {
     Play();
     hero().speed = 10.0f;
+    // The block stands still here, so the slow car closes on whatever is parked ahead of it in its lane
+    // and would wreck the two: the parked car stands in the other lane.
     ObstaclePattern* p = Pattern(
         "Kinds",
-        {{"ParkedSedan", -0.9f, 10.0f}, {"SlowHatchback", -0.9f, 20.0f}, {"OncomingCoupe", 0.9f, 30.0f}});
+        {{"ParkedSedan", 0.9f, 10.0f}, {"SlowHatchback", -0.9f, 20.0f}, {"OncomingCoupe", 0.9f, 30.0f}});
     GameObject* block = Block(40.0f);
     Lay(p, block);
     Frames(2);

@@ -82,6 +82,29 @@ TEST_F(SectionTest, RandomSectionCopiesABlockStillOnTheRoad) {
     EXPECT_TRUE(s->IsCompleted()) << "a one-row section is done after one row";
 }
 
+// A one-row section draws its block at random, but never one still out on the road while another is free:
+// a copy would carry the live block's pattern and cars with it.
+TEST_F(SectionTest, RandomRowTakesAFreeBlockRatherThanCopyingOneOnTheRoad) {
+    GameObject* home = world.CreateObject("home");
+    auto* s = world.CreateObject("rand")->AddComponent<RandomSection>();
+    GameObject* a = Template("A");
+    GameObject* b = Template("B");
+    GameObject* c = Template("C");
+    for (GameObject* t : {a, b, c})
+        t->transform()->SetParent(home->transform());
+    s->blocks = {a, b, c};
+    s->length = 1;
+    a->transform()->SetParent(nullptr);  // out on the road
+    c->transform()->SetParent(nullptr);
+    const size_t objects = world.objectCount();
+    for (int i = 0; i < 20; ++i) {
+        s->StartNewBlockRow(0);
+        EXPECT_EQ(s->GenerateBlock(0, 0), b);
+        b->transform()->SetParent(home->transform());
+    }
+    EXPECT_EQ(world.objectCount(), objects) << "no copies";
+}
+
 namespace {
 class PoolTest : public bexo::testing::GameFixture {};
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "game/core/game_manager.h"
+#include "game/enemies/brakko_villain.h"
 #include "game/enemies/enemy_car_engine.h"
 #include "game/enemies/villain_manager.h"
 #include "game/pickups/boost_control.h"
@@ -337,6 +338,7 @@ void Autopilot::Look(PlayerControl* p, float lookAhead, float margin) {
     seenCount_ = 0;
     for (EnemyCarEngine* car : EnemyCarEngine::Live()) {
         if (seenCount_ >= kMaxSeen) break;
+        if (car->IsWrecked()) continue;  // a wreck hits nothing
         EnemyCarEngine::Footprint f = car->GetFootprint(speed);
         const float z = f.z - heroZ;
         if (z - f.halfLength > lookAhead || z + f.halfLength < -2.0f) continue;
@@ -350,6 +352,7 @@ void Autopilot::Look(PlayerControl* p, float lookAhead, float margin) {
         s.vz = f.vz;
         s.height = f.height;
     }
+    LookAtRaiders(speed, heroZ, lookAhead, margin);
 
     pickupCount_ = 0;
     LevelManager* lm = LevelManager::instance;
@@ -385,6 +388,27 @@ void Autopilot::Look(PlayerControl* p, float lookAhead, float margin) {
                 if (PowerupCollectable* bag = b.get(); bag && bag->transform()->IsChildOf(pt))
                     add(bag->transform(), kBagValue);
         }
+    }
+}
+
+void Autopilot::LookAtRaiders(float speed, float heroZ, float lookAhead, float margin) {
+    // Brakko's raiders are read as the cars are: where they ride and how fast they close in.
+    for (BrakkoVillainEninge* v : BrakkoVillainEninge::Live()) {
+        if (seenCount_ >= kMaxSeen) return;
+        const BoxCollider* box = v->hitBox.get();
+        if (!box) continue;
+        Bounds b = box->bounds();
+        const Vector3 c = b.center(), e = b.extents();
+        const float z = c.z - heroZ;
+        if (z - e.z > lookAhead || z + e.z < -2.0f) continue;
+        const float pad = e.x + heroHalfWidth_ + margin;
+        Seen& s = seen_[static_cast<size_t>(seenCount_++)];
+        s.xMin = c.x - pad;
+        s.xMax = c.x + pad;
+        s.zNear = z - e.z - heroHalfLength_;
+        s.zFar = z + e.z + heroHalfLength_;
+        s.vz = v->VelocityZ(speed);
+        s.height = c.y + e.y;
     }
 }
 

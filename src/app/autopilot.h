@@ -81,6 +81,8 @@ private:
 
     /// Reads the road ahead into seen_ and pickups_.
     void Look(PlayerControl* p, float lookAhead, float margin);
+    /// Adds the roaming raiders in view to seen_, as Look does the cars.
+    void LookAtRaiders(float speed, float heroZ, float lookAhead, float margin);
 
     /// Where the hero will be across the road, step by step, if the pilot steers him for `target` from
     /// now: the pilot's own steering fed through the hero's steering, as PlayerControl::Move does it.

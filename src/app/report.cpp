@@ -43,6 +43,8 @@ void HeadlessReport::WriteJson(std::ostream& out) const {
     j["crashes"] = crashes;
     j["helmet_saves"] = helmetSaves;
     j["camera_poses"] = cameraPoses;
+    j["cars_wrecked"] = carsWrecked;
+    j["villains_exploded"] = villainsExploded;
     out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }
 
@@ -57,6 +59,7 @@ void HeadlessReport::WriteText(std::ostream& out) const {
     out << "  coins collected " << coinsCollected << ", credits awarded " << creditsAwarded << ", banked "
         << coinsBanked << ", paid for revives " << reviveCoinsPaid << ", balance " << creditsBalance << "\n";
     out << "  crashes " << crashes << ", saved by the helmet " << helmetSaves << "\n";
+    out << "  cars wrecked " << carsWrecked << ", raiders blown up " << villainsExploded << "\n";
     out << "  boosts used:";
     for (const auto& [name, n] : boostsUsed)
         out << " " << name << " " << n;

@@ -46,6 +46,8 @@ struct HeadlessReport {
     int64_t crashes = 0;
     int64_t helmetSaves = 0;
     std::map<std::string, int> cameraPoses;  // times the camera took up each pose
+    int64_t carsWrecked = 0;                 // traffic cars blown up, whatever hit them
+    int64_t villainsExploded = 0;            // roaming raiders blown up
 
     void WriteJson(std::ostream& out) const;
     void WriteText(std::ostream& out) const;

@@ -139,6 +139,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
         for (size_t b = 0; b < gm->stats.boostsUsed.size(); ++b)
             r.boostsUsed[kBoostReportNames[b]] = gm->stats.boostsUsed[b];
         r.companionSeconds = gm->stats.companionSeconds;
+        r.carsWrecked = gm->stats.traffic.carsWrecked;
+        r.villainsExploded = gm->stats.traffic.villainsExploded;
     }
     if (PlayerControl* p = PlayerControl::instance) {
         r.crashes = p->crashes;

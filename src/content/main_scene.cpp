@@ -13,6 +13,7 @@
 #include "content/patterns_assets.h"
 #include "content/patterns_content.h"
 #include "content/pickups_content.h"
+#include "content/traffic_content.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particles.h"
 #include "engine/audio/audio_source.h"
@@ -352,6 +353,8 @@ void BuildMainScene(World& w) {
     LevelManager* track = BuildTrack(w, pickups);
     PatternContent traffic;
     BuildPatternsAndTraffic(w, traffic, nullptr, look::BuildCarLook);
+    BuildRoamingVillains(w);
+    GiveVorkanHisReach(w);
 
     Make(w, "VillainManager")->AddComponent<VillainManager>();
     Make(w, "IntroVillains")->AddComponent<IntroVillains>();

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "content/traffic_content.h"
+
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/core/game_manager.h"
@@ -135,6 +137,8 @@ bool BuildPatternsAndTraffic(World& w, const PatternAssets& assets, PatternConte
             BuildCarTemplate(w, templates->transform(), assets.cars[i], static_cast<int>(i), dress));
         usage.push_back({assets.cars[i].name, 0, 0, 0});
     }
+
+    DressCarWrecks(w, out.carTemplates);
 
     Transform* pool = ObstaclePool(w);
     int total = 0;

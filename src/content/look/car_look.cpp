@@ -243,6 +243,15 @@ void Barrier(Car& c) {
 
 }  // namespace
 
+std::shared_ptr<Material> WreckMaterial() {
+    static const MaterialHandle charred = [] {
+        auto m = std::make_shared<Material>("Wreck");
+        m->SetColor(Color(0.3f, 0.27f, 0.25f, 1.0f));
+        return m;
+    }();
+    return charred;
+}
+
 GameObject* BuildCarLook(Transform* body, const content::CarDesign& design) {
     const detail::Assets& a = detail::GetAssets();
     World* w = body ? body->gameObject()->world() : World::current();

@@ -17,6 +17,13 @@ struct PatternStats {
     int markersLeftEmpty = 0;  // the pool had no free car of the marker's template
 };
 
+/// What the traffic and the roaming villains came to.
+struct TrafficStats {
+    int carsWrecked = 0;
+    int villainsSpawned = 0;
+    int villainsExploded = 0;
+};
+
 struct SessionStats {
     /// The game's events, in the order `eventsFired` counts them.
     enum GameEvent : int {
@@ -61,6 +68,7 @@ struct SessionStats {
     std::array<KindCount, kMaxKinds> collectedByKind = KnownKindsAtZero();
     int kindCount = static_cast<int>(kKnownKinds.size());
     PatternStats patterns;
+    TrafficStats traffic;
     /// Run boosts the hero used, in BoostControl's order: helmet, head start, companion.
     std::array<int, 3> boostsUsed{};
     /// Seconds the companion rode beside the hero, by magnet pickup or run boost.

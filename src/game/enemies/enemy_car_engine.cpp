@@ -1,5 +1,6 @@
 #include "game/enemies/enemy_car_engine.h"
 
+#include "engine/anim/particles.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/core/game_manager.h"
@@ -33,6 +34,19 @@ std::vector<EnemyCarEngine::PoolUsage>& EnemyCarEngine::Usage() {
 void EnemyCarEngine::Awake() {
     link_ = GetComponent<ActivatorLink>();
     behind_ = GetComponent<DisableBehind>();
+    // Also for a car sent home before its engine was first switched on.
+    initRotation = transform()->localRotation();
+    // A copy made of a car in mid-wreck (a road block copied with its pattern) starts as a whole car: its
+    // wreck's flight and blast belong to the original.
+    if (wrecked_) Mend();
+}
+
+void EnemyCarEngine::Start() {
+    // The scene lists the renderers when it builds the templates; a car made elsewhere lists its own.
+    if (rens.empty()) CollectRenderers();
+    // Switched on while the game is in the menus or over: it has no business on the road.
+    GameState s = GameManager::State();
+    if (s == GameState::InMenus || s == GameState::Dead) FakeDestroy();
 }
 
 void EnemyCarEngine::OnEnable() {
@@ -59,6 +73,9 @@ void EnemyCarEngine::OnEnable() {
 }
 
 void EnemyCarEngine::OnDisable() {
+    // Put to sleep in mid-wreck by something other than its trip home (the block it rides retired with
+    // it): the wreck's routine ends here, so the car is whole again rather than a wreck for ever.
+    if (wrecked_) Mend();
     auto& list = LiveList();
     if (live_.index < list.size() && list[live_.index] == this) {
         list[live_.index] = list.back();
@@ -80,7 +97,9 @@ void EnemyCarEngine::Update() {
     }
     if (isStatic) return;
     float heroSpeed = PlayerControl::instance ? PlayerControl::instance->Speed() : 0.0f;
-    if (!willMove)
+    if (wrecked_)
+        finalSpeed = -heroSpeed;  // the wreck lies on the road, which carries it on
+    else if (!willMove)
         finalSpeed = -heroSpeed;
     else if (isFlipped)
         finalSpeed = -heroSpeed - speed;
@@ -92,7 +111,131 @@ void EnemyCarEngine::Update() {
     t->SetPosition(p);
 }
 
+void EnemyCarEngine::LateUpdate() {
+    if (!wrecked_) return;
+    // The wreck is harmless: it hits nothing more, and nothing hits it. Its box goes once the contacts of
+    // the step that wrecked it have all been told, so that a car it ran into is wrecked too.
+    if (BoxCollider* box = hitBox.get(); box && box->enabled()) box->SetEnabled(false);
+    Rigidbody* rb = body.get();
+    Transform* t = transform();
+    Vector3 p = t->position();
+    if (!rb || rb->isKinematic || p.y >= 0.0f) return;
+    // The road is solid: a falling wreck bounces off it, losing most of its speed and spin.
+    p.y = 0.0f;
+    t->SetPosition(p);
+    if (rb->velocity.y < 0.0f) rb->velocity.y *= -0.3f;
+    rb->velocity.x *= 0.5f;
+    rb->velocity.z *= 0.5f;
+    rb->angularVelocity *= 0.5f;
+}
+
+void EnemyCarEngine::OnTriggerEnter(Collider* other) {
+    if (!other || wrecked_) return;
+    GameState s = GameManager::State();
+    if (s != GameState::Playing && s != GameState::Boss) return;
+    GameObject* go = other->gameObject();
+    GameObject* root = other->transform()->root()->gameObject();
+    bool hit = false;
+    if (root->CompareTag("Player")) {
+        // Only a protected hero smashes a car; an unprotected one crashes into it and the car stands.
+        const PlayerControl* hero = root->GetComponent<PlayerControl>();
+        hit = hero && hero->isInvincible;
+    } else {
+        // Another car's body (a car on a road block has the block for its root), a roaming villain, the
+        // boss's vehicle, or a missile.
+        hit = go->CompareTag("Obstacle") || root->CompareTag("Obstacle") || root->CompareTag("Enemy") ||
+              root->CompareTag("Bullet");
+        // The marker slab a side-street car carries across the road is no obstacle.
+        if (go->CompareTag("Activator")) hit = false;
+    }
+    if (hit) DestroyMe();
+}
+
+void EnemyCarEngine::DestroyMe() {
+    if (wrecked_ || !gameObject()->activeInHierarchy()) return;
+    wrecked_ = true;
+    if (SessionStats* stats = GameManager::Stats()) ++stats->traffic.carsWrecked;
+    if (crashMaterial) WearWreckLook(true);
+    StopCoroutine(step_);
+    displacementX = 0.0f;
+    if (Rigidbody* rb = body.get()) {
+        rb->isKinematic = false;
+        rb->useGravity = true;
+        rb->WakeUp();
+        // The push is drawn as a force acting over one 50 Hz physics step and given at once, so that the
+        // throw is the same whatever the frame rate.
+        const float fx = Random::Range(0.0f, 2.0f), fy = Random::Range(200.0f, 500.0f),
+                    fz = Random::Range(10.0f, 20.0f);
+        const float tx = Random::Range(100.0f, 200.0f), ty = Random::Range(100.0f, 200.0f),
+                    tz = Random::Range(100.0f, 200.0f);
+        rb->AddForce(Vector3{fx, fy, fz} * kPushStep, ForceMode::Impulse);
+        rb->AddTorque(Vector3{tx, ty, tz} * kPushStep, ForceMode::Impulse);
+    }
+    StopCoroutine(wreck_);
+    wreck_ = StartCoroutine(Wreck());
+}
+
+Routine EnemyCarEngine::Wreck() {
+    co_await WaitForSeconds(kWreckFlight);
+    BlowUp();
+    co_await WaitForSeconds(kAfterBlast);
+    // Going home deactivates the car, which ends this routine: nothing may follow the call.
+    FakeDestroy();
+}
+
+void EnemyCarEngine::BlowUp() {
+    GameObject* fx = GameManager::GetObject(crashParticles.get(), ObjectType::POWERUP);
+    if (!fx) return;  // every explosion is out: this wreck goes quietly
+    Transform* ft = fx->transform();
+    ft->SetParent(nullptr, true);
+    ft->SetPosition(transform()->position());
+    ft->SetRotation(Quaternion::identity());
+    if (auto* ps = fx->GetComponent<ParticleSystem>()) ps->Play(true);
+}
+
+void EnemyCarEngine::StepAside() {
+    if (wrecked_ || !gameObject()->activeInHierarchy()) return;
+    StopCoroutine(step_);
+    displacementX = 0.0f;
+    step_ = StartCoroutine(MoveToSide());
+}
+
+Routine EnemyCarEngine::MoveToSide() {
+    Transform* t = transform();
+    const float dir = t->position().x <= 0.0f ? -1.0f : 1.0f;
+    for (;;) {
+        displacementX += dir * 10.0f * Time::deltaTime();
+        Vector3 p = t->position();
+        p.x = displacementX;
+        t->SetPosition(p);
+        if ((dir < 0.0f && p.x <= myWidth - kStepEdge) || (dir > 0.0f && p.x >= kStepEdge - myWidth)) break;
+        co_await NextFrame();
+    }
+    displacementX = 0.0f;
+}
+
+void EnemyCarEngine::Mend() {
+    wrecked_ = false;
+    WearWreckLook(false);
+    if (BoxCollider* box = hitBox.get()) box->SetEnabled(true);
+    if (Rigidbody* rb = body.get()) {
+        rb->isKinematic = true;
+        rb->useGravity = false;
+        rb->velocity = Vector3{};
+        rb->angularVelocity = Vector3{};
+    }
+}
+
+Vector3 EnemyCarEngine::SizeOfMesh() const {
+    if (const BoxCollider* box = hitBox.get()) return box->bounds().size();
+    return Vector3{myWidth, 0.0f, myWidth};
+}
+
 void EnemyCarEngine::FakeDestroy() {
+    StopCoroutine(wreck_);
+    StopCoroutine(step_);
+    displacementX = 0.0f;
+    if (wrecked_) Mend();
     if (ActivatorLink* link = link_.get()) link->Reset();
     if (Rigidbody* rb = body.get()) {
         rb->isKinematic = true;

@@ -1,8 +1,10 @@
 // A traffic car: parked, driving ahead of the hero more slowly than he rides, or coming toward him. The
-// obstacle patterns take it from the obstacle pool, start it, and give it back.
+// obstacle patterns take it from the obstacle pool, start it, and give it back. A car that is hit is
+// thrown into the air, blows up and goes back to the pool by itself.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@ namespace bexo {
 class ActivatorLink;
 class BoxCollider;
 class DisableBehind;
+class Material;
+class MeshRenderer;
 class Rigidbody;
 
 class EnemyCarEngine : public Component {
@@ -40,17 +44,54 @@ public:
     Ref<Component> placedBy;
     /// Row of Usage() this car's template counts in; -1 for none.
     int poolSlot = -1;
+    /// The explosion's template; its copies wait in the powerups pool.
+    Ref<GameObject> crashParticles;
+    /// Worn by the wreck in place of the paint, if set.
+    std::shared_ptr<Material> crashMaterial;
+    /// Running sideways position of a side step; 0 when the car is not stepping.
+    float displacementX = 0.0f;
+    /// The renderers that change material on a wreck, each with the material it wears otherwise.
+    struct Look {
+        Ref<MeshRenderer> renderer;
+        std::shared_ptr<Material> original;
+    };
+    std::vector<Look> rens;
+
+    /// Seconds from the hit to the explosion, and from the explosion to the pool.
+    static constexpr float kWreckFlight = 2.0f;
+    static constexpr float kAfterBlast = 0.25f;
+    /// The wreck's push and spin are drawn as forces acting for this long.
+    static constexpr float kPushStep = 0.02f;
+    /// How close to the road's middle a side step ends, less the car's width.
+    static constexpr float kStepEdge = 1.5f;
 
     void Awake() override;
+    void Start() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    void LateUpdate() override;
 
     virtual void StartMoving() { willMove = true; }
+    /// A hit by the protected hero, another obstacle, an enemy or a missile wrecks the car.
+    void OnTriggerEnter(Collider* other) override;
+    /// Wrecks the car: it is thrown up spinning, explodes kWreckFlight seconds later and is back in the
+    /// pool kAfterBlast after that. A wreck no longer hits anything, so wrecking it again does nothing.
+    virtual void DestroyMe();
     /// Puts the car back as it was and returns it to the obstacle pool.
     virtual void FakeDestroy();
     bool IsStatic() const { return isStatic; }
     bool IsFlipped() const { return isFlipped; }
+    bool IsWrecked() const { return wrecked_; }
+    /// Whether its renderers wear the wreck's material (false with none listed or no wreck material).
+    bool LooksWrecked() const;
+    /// Moves the car toward the road's edge on its side (the centre counts as the left), a step a frame,
+    /// until it is 1.5 units from the middle less its width.
+    void StepAside();
+    /// The size of the car's box.
+    Vector3 SizeOfMesh() const;
+    /// Lists the renderers below the car (effects aside) with their materials, into rens.
+    void CollectRenderers();
 
     /// Where the car stands on the road, in world units, and where it is going: what a player reads
     /// off the road ahead.
@@ -93,6 +134,16 @@ private:
     LiveSlot live_;
     Ref<ActivatorLink> link_;
     Ref<DisableBehind> behind_;
+    RoutineHandle wreck_, step_;
+    bool wrecked_ = false;
+
+    /// Every renderer in rens wears crashMaterial, or its own material again.
+    void WearWreckLook(bool wreck);
+    /// A whole car again: its paint, its box, its body kinematic and still.
+    void Mend();
+    Routine Wreck();
+    Routine MoveToSide();
+    void BlowUp();
 };
 
 }  // namespace bexo

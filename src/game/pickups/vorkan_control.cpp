@@ -1,12 +1,15 @@
 #include "game/pickups/vorkan_control.h"
 
 #include "engine/anim/animator.h"
+#include "engine/physics/collider.h"
 #include "game/core/game_manager.h"
+#include "game/enemies/enemy_car_engine.h"
 
 namespace bexo {
 
 void VorkanControl::OnEnable() {
     Claim(this);
+    leaving_ = false;
     StopCoroutine(goVorkan_);
     goVorkan_ = StartCoroutine(GoVorkan());
     if (GameManager* gm = GameManager::instance) {
@@ -30,6 +33,18 @@ Routine VorkanControl::GoVorkan() {
     GoVorkanGo();
 }
 
+void VorkanControl::OnTriggerEnter(Collider* other) {
+    if (!other || leaving_) return;
+    GameObject* root = other->transform()->root()->gameObject();
+    EnemyCarEngine* car = nullptr;
+    if (root->CompareTag("Obstacle")) car = root->GetComponent<EnemyCarEngine>();
+    // A parked car rides its road block, so its root is the block: the car is found from the body that
+    // touched him, whose engine sits on the car above it.
+    if (!car && other->gameObject()->CompareTag("Obstacle"))
+        car = other->gameObject()->GetComponentInParent<EnemyCarEngine>();
+    if (car) car->DestroyMe();
+}
+
 void VorkanControl::OnGameResumedHandler() {
     didResume = true;
     pauseCount += 1;
@@ -45,6 +60,7 @@ void VorkanControl::GoVorkanGo() {
     VorkanControl* v = instance;
     if (!v) return;
     if (Animator* a = v->anim.get()) a->SetBool("COME", false);
+    v->leaving_ = true;
     // Sent away twice (his stay ran out, then the powerup was cancelled): he still leaves once.
     v->CancelInvoke(&VorkanControl::ResetAndPoolVorkan);
     v->Invoke(&VorkanControl::ResetAndPoolVorkan, v->destructionDelay);

@@ -1,5 +1,6 @@
-// Vorkan, the friendly giant the traffic-clear powerup summons: he strides in, stays a while (longer for
-// every resume of the game while he has been about) and leaves by himself back to the pool.
+// Vorkan, the friendly giant the traffic-clear powerup summons: he strides in, smashes every traffic car
+// that comes within his reach, stays a while (longer for every resume of the game while he has been
+// about) and leaves by himself back to the pool.
 #pragma once
 
 #include "engine/scene/scene.h"
@@ -20,6 +21,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    /// A traffic car in his reach (the trigger volume on his own object) is wrecked, until he is sent away.
+    void OnTriggerEnter(Collider* other) override;
 
     /// Tells the present Vorkan to come in.
     static void ComeVorkanCome();
@@ -31,6 +34,7 @@ private:
     Routine GoVorkan();
     void OnGameResumedHandler();
     RoutineHandle goVorkan_;
+    bool leaving_ = false;
 };
 
 }  // namespace bexo

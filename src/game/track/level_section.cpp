@@ -29,7 +29,15 @@ void RandomSection::StartNewBlockRow(float) {
 
 GameObject* RandomSection::GenerateBlock(float xPos, float zPos) {
     if (meBlock >= static_cast<int>(blocks.size())) meBlock = 0;
-    int index = length == 1 ? Random::Range(0, static_cast<int>(blocks.size())) : meBlock;
+    const int n = static_cast<int>(blocks.size());
+    int index = length == 1 ? Random::Range(0, n) : meBlock;
+    // A drawn block still out on the road gives way to the next one that is free: the road copies a block,
+    // and the pattern and cars on it, only when every block of the section is out.
+    if (length == 1)
+        for (int k = 0; k < n && blocks[static_cast<size_t>(index)] &&
+                        !blocks[static_cast<size_t>(index)]->transform()->parent();
+             ++k)
+            index = (index + 1) % n;
     pos = {xPos + rowXOffset, 0.0f, zPos};
     GameObject* block = blocks[static_cast<size_t>(index)].get();
     if (!block) return nullptr;
