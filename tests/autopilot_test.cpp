@@ -14,8 +14,7 @@ class AutopilotTest : public bexo::testing::GameFixture {};
 }  // namespace
 
 TEST_F(AutopilotTest, AnAttentivePilotRidesTwoMinutesThroughTrafficAndTakesTheCoins) {
-    // Even an attentive pilot leaves a run from the pause screen now and then, as a player does: this
-    // seed's pilot keeps to its first run for the two minutes.
+    // The attentive pilot pauses as a player does but never leaves its run from the pause screen.
     Autopilot pilot(1, /*humanErrors=*/false);
     int frames = 0, playFrames = 0;
     while (playFrames < 120 * 60 && frames < 180 * 60 && hero().crashes == 0) {
@@ -113,7 +112,7 @@ TEST_F(AutopilotTest, LeavesAPauseThroughTheResumeOrTheHomeButton) {
     Clicks home(ButtonAt(*world, "PauseMenu/Card/ButtonHome"));
     int paused = 0, left = 0, homesReached = 0;
     for (uint64_t seed = 1; seed <= 16; ++seed) {
-        Autopilot pilot(seed, /*humanErrors=*/false);
+        Autopilot pilot(seed);  // a player's pilot: the attentive one never leaves its run
         StartRun();
         ASSERT_EQ(state(), GameState::Playing);
         gm().PauseGame();

@@ -229,8 +229,10 @@ void Autopilot::InPause(World& w) {
     if (resumeAt_ < 0) resumeAt_ = now_ + rng_.Range(1.0f, 3.0f);
     if (now_ < resumeAt_) return;
     resumeAt_ = now_ + 1.0;  // the resume count-down, or a screen not yet shown: look again in a second
-    // Now and then the player has had enough and leaves the run from the pause screen.
-    if (rng_.value() < 0.2f && Click(w, pauseHome_.get())) {
+    // Now and then the player has had enough and leaves the run from the pause screen; the attentive
+    // pilot of the driving tests keeps to its run.
+    const bool leaves = rng_.value() < 0.2f;
+    if (leaves && humanErrors_ && Click(w, pauseHome_.get())) {
         homeFromPause_ = true;
         return;
     }
