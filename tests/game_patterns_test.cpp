@@ -570,7 +570,7 @@ TEST_F(Placement, ASideStreetCarPullsOutOncePerLife) {
 
 TEST_F(PatternChoice, AFullRunNeverEmptiesThePoolAndHandsEveryCarBack) {
     level().gameObject()->SetActive(true);
-    VillainManager::instance->villainDistances.clear();            // no boss: the patterns keep coming
+    VillainManager::instance->gameObject()->SetActive(false);  // no villain pending: the patterns keep coming
     PlayerPrefs::SetString("ActiveBexoName", "SpecialBexoCraft");  // starts at difficulty 6
     int cars = 0;
     for (const EnemyCarEngine::PoolUsage& u : EnemyCarEngine::Usage())
