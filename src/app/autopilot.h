@@ -81,6 +81,9 @@ private:
 
     /// Reads the road ahead into seen_ and pickups_.
     void Look(PlayerControl* p, float lookAhead, float margin);
+    /// In a boss fight, adds what the villain throws to seen_ and the missile pickups, worth more than
+    /// anything else on the road, to pickups_.
+    void LookBossFight(PlayerControl* p, float lookAhead, float margin);
 
     /// Where the hero will be across the road, step by step, if the pilot steers him for `target` from
     /// now: the pilot's own steering fed through the hero's steering, as PlayerControl::Move does it.

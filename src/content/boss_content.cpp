@@ -327,6 +327,7 @@ void BuildBossContent(World& w, PlayerControl* hero, LevelManager* track, Transf
     Fill(w, hitFx, powerups, kHitFxCopies);
     GameObject* pickup = MissilePickupTemplate(w, h);
     Fill(w, pickup, powerups, kMissilePickups);
+    MissilePowerup::ReserveLive(kMissilePickups);
     GameObject* angel = AngelTemplate(w, h);
     Fill(w, angel, powerups, 1);
     if (track) track->angelVorkan = angel;

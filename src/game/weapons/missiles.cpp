@@ -1,5 +1,7 @@
 #include "game/weapons/missiles.h"
 
+#include <algorithm>
+
 #include "engine/anim/particles.h"
 #include "engine/audio/audio_source.h"
 #include "game/audio/sound_manager.h"
@@ -218,11 +220,17 @@ Routine FastStraight::Fire() {
 
 void MissilePowerup::OnEnable() {
     isDestroyed = false;
+    live_.push_back(this);
     GameManager::OnBossDie += {this, &MissilePowerup::DestroyMe};
 }
 
 void MissilePowerup::OnDisable() {
     GameManager::OnBossDie -= {this, &MissilePowerup::DestroyMe};
+    auto it = std::find(live_.begin(), live_.end(), this);
+    if (it != live_.end()) {
+        *it = live_.back();
+        live_.pop_back();
+    }
 }
 
 void MissilePowerup::Update() {

@@ -176,6 +176,14 @@ public:
     const char* Kind() const override { return "MissilePowerup"; }
     /// Sends its pickup (the parent object) back to the powerup pool.
     void DestroyMe();
+
+    /// Every missile powerup lying on the road now, in no particular order. No allocation once the
+    /// content has made room (ReserveLive).
+    static const std::vector<MissilePowerup*>& Live() { return live_; }
+    static void ReserveLive(size_t n) { live_.reserve(n); }
+
+private:
+    static inline std::vector<MissilePowerup*> live_;
 };
 
 }  // namespace bexo
