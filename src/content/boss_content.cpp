@@ -297,6 +297,9 @@ void BuildBossTerritories(World& w, LevelManager* lm, Transform* group) {
                     auto* make = trigger->AddComponent<MakeBoss>();
                     make->trigger = AddBoxTrigger(trigger, {0, 1.5f, 0}, {10.0f, 3.0f, 1.0f}, false);
                 }
+                // Room for what the fight puts on the block (patterns, gifts, the angel) without allocating.
+                block->transform()->ReserveChildren(static_cast<size_t>(block->transform()->childCount()) +
+                                                    6);
                 block->SetActive(false);
                 section->blocks.emplace_back(block);
             }

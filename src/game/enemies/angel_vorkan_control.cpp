@@ -19,6 +19,18 @@ void AngelVorkanControl::OnEnable() {
     hasNotified = false;
     slowing_ = false;
     out_ = this;
+    GameManager::OnGameOut += {this, &AngelVorkanControl::GoHome};
+    GameManager::OnGameMenus += {this, &AngelVorkanControl::GoHome};
+}
+
+void AngelVorkanControl::OnDisable() {
+    GameManager::OnGameOut -= {this, &AngelVorkanControl::GoHome};
+    GameManager::OnGameMenus -= {this, &AngelVorkanControl::GoHome};
+}
+
+void AngelVorkanControl::GoHome() {
+    RestoreTime();
+    GameManager::ResetObject(gameObject(), ObjectType::POWERUP);
 }
 
 void AngelVorkanControl::PutAwayFrom(const Transform* block) {
@@ -30,6 +42,9 @@ void AngelVorkanControl::PutAwayFrom(const Transform* block) {
 
 void AngelVorkanControl::OnTriggerEnter(Collider* other) {
     if (hasNotified || !IsHero(other)) return;
+    // Only a hero on a run meets him: left on the menu road he is passed by unheeded.
+    const GameState s = GameManager::State();
+    if (s != GameState::Playing && s != GameState::Boss) return;
     hasNotified = true;
     GameManager::SetGameState(GameState::Boss);
     if (Animator* a = anim.get()) a->SetBool("COME", true);

@@ -20,6 +20,7 @@ public:
     bool hasNotified = false;
 
     void OnEnable() override;
+    void OnDisable() override;
     void OnTriggerEnter(Collider* other) override;
     void OnTriggerExit(Collider* other) override;
     /// Sends him back to the powerup pool if he still stands on `block` (the road retires it).
@@ -32,6 +33,8 @@ private:
     Routine Leave();
     /// Normal time again: at once in play, or on the resume of a pause taken meanwhile.
     void RestoreTime();
+    /// Back to the powerup pool: the run ended, or the game went home.
+    void GoHome();
     bool slowing_ = false;
     static inline Ref<AngelVorkanControl> out_;
 };
