@@ -4,6 +4,7 @@
 
 #include "app/autopilot.h"
 #include "engine/ui/selectable.h"
+#include "game/enemies/villain_manager.h"
 #include "game/ui/menu_system.h"
 #include "game_fixture.h"
 
@@ -14,6 +15,9 @@ class AutopilotTest : public bexo::testing::GameFixture {};
 }  // namespace
 
 TEST_F(AutopilotTest, AnAttentivePilotRidesTwoMinutesThroughTrafficAndTakesTheCoins) {
+    // Two minutes of traffic: no villain is pending in this run (the boss fight has a test of its own).
+    VillainManager::instance->gameObject()->SetActive(false);
+    VillainManager::instance->currentVillainDistance = -1.0f;
     Autopilot pilot(5, /*humanErrors=*/false);
     int frames = 0, playFrames = 0;
     while (playFrames < 120 * 60 && frames < 180 * 60 && hero().crashes == 0) {

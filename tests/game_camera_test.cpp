@@ -359,6 +359,7 @@ TEST(CameraReport, TheHeadlessReportCountsEachPoseAsItIsTakenUp) {
     EXPECT_EQ(poses["play"].get<int>(), events["OnGamePlaying"].get<int>());
     EXPECT_EQ(poses["dead"].get<int>(), events["OnGameOut"].get<int>());
     EXPECT_GE(poses["dead"].get<int>(), 1) << "the autopilot crashed at least once in two minutes";
-    EXPECT_EQ(poses["showing_boss"].get<int>(), 0) << "nothing in play asks for the villain view yet";
+    EXPECT_LE(poses["showing_boss"].get<int>(), j["bosses_met"].get<int>())
+        << "the villain view is taken once by each villain who reaches his place";
     EXPECT_TRUE(j.contains("helmet_saves")) << "the other fields stay";
 }

@@ -399,19 +399,20 @@ void Autopilot::LookBossFight(PlayerControl* p, float lookAhead, float margin) {
     const float heroZ = p->transform()->position().z;
     for (BossObstacleMover* o : BossObstacleMover::Live()) {
         if (seenCount_ >= kMaxSeen) break;
-        // A flying obstacle is read where it is going: the slot it rides in once it lands there.
+        // A thrown obstacle closes on its slot, covering twice the way left each second, and rides in it
+        // once there: read at its own place, heading as it heads, across all it may sweep on the way.
         const Vector3 at = o->transform()->position();
         Transform* slot = o->Target();
         const Vector3 to = slot ? slot->position() : at;
-        const float z = std::min(at.z, to.z) - heroZ;
+        const float z = at.z - heroZ;
         if (z - o->halfLength > lookAhead || z + o->halfLength < -2.0f) continue;
         const float pad = o->halfWidth + heroHalfWidth_ + margin;
         Seen& s = seen_[static_cast<size_t>(seenCount_++)];
         s.xMin = std::min(at.x, to.x) - pad;
         s.xMax = std::max(at.x, to.x) + pad;
         s.zNear = z - o->halfLength - heroHalfLength_;
-        s.zFar = std::max(at.z, to.z) - heroZ + o->halfLength + heroHalfLength_;
-        s.vz = -speed;
+        s.zFar = z + o->halfLength + heroHalfLength_;
+        s.vz = slot ? 2.0f * (to.z - at.z) : -speed;
         s.height = o->height;
     }
     for (MissilePowerup* m : MissilePowerup::Live()) {
