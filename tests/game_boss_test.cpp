@@ -18,6 +18,7 @@
 #include "game/enemies/enemy_ai.h"
 #include "game/enemies/villain_engine.h"
 #include "game/enemies/villain_manager.h"
+#include "game/track/level_section.h"
 #include "game/track/placement.h"
 #include "game/ui/restart_menu.h"
 #include "game/weapons/missiles.h"
@@ -371,4 +372,35 @@ TEST_F(BossTest, AnAttentivePilotBeatsTheFirstVillainAndTheRoadGoesOn) {
     if (hero().crashes == 0) {
         EXPECT_GT(gm().playTime, playTime) << "the difficulty ticks go on after the defeat";
     }
+}
+
+// ---- faults mended on the way --------------------------------------------------------------------------
+
+TEST_F(BossTest, NoVillainPendingCallsNoBoss) {
+    StartRun();
+    hero().isCheating = true;
+    villains().gameObject()->SetActive(false);
+    villains().currentVillainDistance = -1.0f;  // none pending
+    level().totalDistance = 5000.0f;
+    bexo::testing::Fired came(GameManager::OnBossCome);
+    Seconds(21);
+    EXPECT_EQ(came(), 0u);
+    EXPECT_EQ(state(), GameState::Playing);
+}
+
+TEST_F(BossTest, AOneRowSectionTakesAFreeBlockRatherThanCopyingOne) {
+    RandomSection* bridge = dynamic_cast<RandomSection*>(level().bossTerritories[0].bossSections[0].get());
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_EQ(bridge->length, 1);
+    const size_t count = bridge->blocks.size();
+    ASSERT_GE(count, 2u);
+    // All but the last block are out on the road.
+    for (size_t i = 0; i + 1 < count; ++i)
+        bridge->blocks[i]->transform()->SetParent(nullptr);
+    for (int k = 0; k < 8; ++k) {
+        GameObject* b = bridge->GenerateBlock(0.0f, 0.0f);
+        EXPECT_EQ(b, bridge->blocks.back().get()) << "the one free block";
+        b->transform()->SetParent(level().themesRoot.get());
+    }
+    EXPECT_EQ(bridge->blocks.size(), count) << "no copy was made";
 }
