@@ -30,10 +30,10 @@ void EnemyAI::OnEnable() {
 
 void EnemyAI::OnDisable() {
     GameManager::OnGameOut -= {this, &EnemyAI::BackToPool};
-    if (current_.get() == this) {
-        current_ = nullptr;
+    if (current_.get() == this) current_ = nullptr;
+    // The bar goes with the last villain out (several wake and sleep at once when the scene warms up).
+    if (!Current())
         if (Slider* bar = healthBar.get()) bar->gameObject()->SetActive(false);
-    }
 }
 
 void EnemyAI::BackToPool() {
