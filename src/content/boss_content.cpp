@@ -194,13 +194,13 @@ std::shared_ptr<AnimatorController> AngelController() {
     wait->name = "Wait";
     wait->length = 2.0f;
     wait->loop = true;
-    wait->tracks = {{"AngelLook", AnimProperty::PosY, {{0.0f, 0.3f}, {1.0f, 0.45f}, {2.0f, 0.3f}}}};
+    wait->tracks = {{"AngelLook", AnimProperty::PosY, {{0.0f, 1.5f}, {1.0f, 1.65f}, {2.0f, 1.5f}}}};
     // Spoken to, he lifts his arms wide and rises over the road.
     auto come = std::make_shared<AnimationClip>();
     come->name = "Come";
     come->length = 0.6f;
-    come->tracks = {{"AngelLook", AnimProperty::PosY, {{0.0f, 0.3f}, {0.6f, 1.1f}}},
-                    {"AngelLook", AnimProperty::ScaleX, {{0.0f, 1.0f}, {0.6f, 1.2f}}}};
+    come->tracks = {{"AngelLook", AnimProperty::PosY, {{0.0f, 1.5f}, {0.6f, 2.1f}}},
+                    {"AngelLook", AnimProperty::ScaleX, {{0.0f, 1.0f}, {0.6f, 1.25f}}}};
     auto c = std::make_shared<AnimatorController>();
     c->parameters = {{"COME", AnimParamType::Bool, 0.0f}};
     c->states = {{"Wait", wait, 1.0f}, {"Come", come, 1.0f}};
@@ -221,7 +221,7 @@ GameObject* AngelTemplate(World& w, Transform* holder) {
     control->anim = anim;
     ParticleSystem* fx = Burst(w, "Blessing", a->transform(), 60, Color::Hex(0xfff2b0), {0.6f, 1.2f},
                                {1.0f, 3.0f}, {0.05f, 0.12f}, -0.2f);
-    fx->transform()->SetLocalPosition({0, 1.6f, 0});
+    fx->transform()->SetLocalPosition({0, 2.6f, 0});
     control->fx = fx;
     return a;
 }

@@ -74,8 +74,12 @@ std::shared_ptr<AnimatorController> NoticeController() {
 
 BossHud BuildBossHud(World& w, Transform* canvas) {
     BossHud out;
-    Transform* hud = canvas ? canvas->Find("HUD") : nullptr;
-    if (!hud) return out;
+    Transform* hudRoot = canvas ? canvas->Find("HUD") : nullptr;
+    if (!hudRoot) return out;
+    // One holder under the HUD, which shows and hides with it; what is inside shows on its own terms.
+    GameObject* holder = w.CreateObject("BossHud", hudRoot);
+    Rect(holder)->Stretch();
+    Transform* hud = holder->transform();
 
     // The villain's health: a wide red bar at the top centre, over a dark track, "BOSS" on its left.
     GameObject* bar = Node(w, "BossHealth", hud, {0.5f, 1.0f}, {0, -112}, {620, 58});

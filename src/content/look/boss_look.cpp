@@ -124,26 +124,29 @@ Pair VillainMeshes(VillainLook v) {
 
 Pair AngelMeshes() {
     MeshBuilder b, g;
-    // A robed giant of light: the robe, the arms, the head under a halo, and two great wings.
-    b.SetColor(H(0xe8ecf8)).Cylinder({0, 0, 0}, 0.55f, 0.22f, 1.5f, 10);
-    b.SetColor(H(0xc9a24a)).Cylinder({0, 1.1f, 0}, 0.25f, 0.24f, 0.08f, 10);
-    b.SetColor(H(0xf2d9bf)).Sphere({0, 1.72f, 0}, 0.2f, 6, 10);
+    // A slender messenger of light in a sky-blue robe with gold trim, under a halo, his great wings of
+    // light spread wide: he hovers over the road, and the hero rides beneath him.
+    b.SetColor(H(0x9cc8ff)).Cylinder({0, 0, 0}, 0.3f, 0.16f, 1.2f, 10);
+    b.SetColor(H(0xe0b54a)).Cylinder({0, 0, 0}, 0.31f, 0.29f, 0.08f, 10);
+    b.SetColor(H(0xe0b54a)).Cylinder({0, 0.9f, 0}, 0.2f, 0.19f, 0.06f, 10);
+    b.SetColor(H(0xf2d9bf)).Sphere({0, 1.36f, 0}, 0.16f, 6, 10);
+    b.SetColor(H(0xfff1c0)).Sphere({0, 1.45f, -0.04f}, 0.15f, 5, 9);
     for (float side : {-1.0f, 1.0f}) {
-        b.SetColor(H(0xe8ecf8)).SetTransform(Place({side * 0.3f, 1.35f, 0.05f}, {0, 0, side * 150}));
-        b.Cylinder({0, 0, 0}, 0.09f, 0.07f, 0.75f, 6);
+        b.SetColor(H(0x9cc8ff)).SetTransform(Place({side * 0.2f, 1.05f, 0.05f}, {0, 0, side * 120}));
+        b.Cylinder({0, 0, 0}, 0.07f, 0.05f, 0.6f, 6);
         b.ResetTransform();
-        // Wing: a fan of feathers that glow.
-        for (int f = 0; f < 5; ++f) {
-            float a = 20.0f + static_cast<float>(f) * 16.0f;
-            g.SetColor(Color::Lerp(H(0xbfe6ff), H(0xfff2b0), static_cast<float>(f) / 4.0f))
-                .SetTransform(
-                    Place({side * 0.25f, 1.45f, -0.2f}, {0, 0, side * -a}, {0.18f, 1.3f - 0.12f * f, 0.04f}));
+        // Wing: a fan of feathers that glow, white at the root and gold at the tips.
+        for (int f = 0; f < 6; ++f) {
+            float a = 15.0f + static_cast<float>(f) * 14.0f;
+            g.SetColor(Color::Lerp(H(0xe8f4ff), H(0xffd86a), static_cast<float>(f) / 5.0f))
+                .SetTransform(Place({side * 0.18f, 1.05f, -0.15f}, {0, 0, side * -a},
+                                    {0.16f, 1.5f - 0.14f * static_cast<float>(f), 0.03f}));
             g.Box({0, 0.5f, 0}, {1, 1, 1});
         }
         g.ResetTransform();
     }
-    g.SetColor(H(0xffe27a)).SetTransform(Place({0, 2.0f, 0}, {90, 0, 0}));
-    g.Cylinder({0, 0, 0}, 0.26f, 0.26f, 0.035f, 14, false, false);
+    g.SetColor(H(0xffe27a)).SetTransform(Place({0, 1.68f, 0}, {90, 0, 0}));
+    g.Cylinder({0, 0, 0}, 0.22f, 0.22f, 0.03f, 14, false, false);
     g.ResetTransform();
     return {b.Build("AngelBody"), g.Build("AngelGlow")};
 }
