@@ -81,8 +81,9 @@ BossHud BuildBossHud(World& w, Transform* canvas) {
     Rect(holder)->Stretch();
     Transform* hud = holder->transform();
 
-    // The villain's health: a wide red bar at the top centre, over a dark track, "BOSS" on its left.
-    GameObject* bar = Node(w, "BossHealth", hud, {0.5f, 1.0f}, {0, -112}, {620, 58});
+    // The villain's health: a wide red bar at the bottom centre (he hovers at the top of the view), over a
+    // dark track, "BOSS" on its left.
+    GameObject* bar = Node(w, "BossHealth", hud, {0.5f, 0.0f}, {0, 36}, {620, 58});
     Fill(bar, kPill, 29);
     GameObject* badge = Node(w, "Badge", bar->transform(), {0.0f, 0.5f}, {10, 0}, {112, 40});
     Fill(badge, kHealth, 20);
