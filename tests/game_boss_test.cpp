@@ -6,13 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/autopilot.h"
 #include "content/boss_patterns.h"
+#include "engine/anim/animator.h"
 #include "engine/render/components.h"
 #include "engine/render/material.h"
+#include "engine/ui/graphic.h"
 #include "game/enemies/angel_vorkan_control.h"
 #include "game/enemies/boss_attack.h"
 #include "game/enemies/enemy_ai.h"
@@ -403,4 +406,28 @@ TEST_F(BossTest, AOneRowSectionTakesAFreeBlockRatherThanCopyingOne) {
         b->transform()->SetParent(level().themesRoot.get());
     }
     EXPECT_EQ(bridge->blocks.size(), count) << "no copy was made";
+}
+
+TEST_F(BossTest, TheNoticeShowsTheArrivalOnEverySecondCallAndStopsWhenHeIsNear) {
+    StartRun();
+    ASSERT_EQ(state(), GameState::Playing);
+    Animator* notifier = villains().notifierAnim.get();
+    Text* text = villains().notificationText.get();
+    ASSERT_TRUE(notifier && text);
+    villains().messageSwitch = false;
+    villains().currentVillainDistance = level().totalDistance + 1234.4f;
+    villains().CallNotifyDistance();
+    EXPECT_FALSE(notifier->GetBool("COME")) << "the first eligible call only arms the next";
+    villains().CallNotifyDistance();
+    EXPECT_TRUE(notifier->GetBool("COME"));
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Skarn ahead after %.0fm",
+                  std::nearbyint(villains().currentVillainDistance));
+    EXPECT_EQ(text->text, expected) << "the run distance of his arrival";
+    notifier->SetBool("COME", false);
+    villains().currentVillainDistance = level().totalDistance + 150.0f;
+    villains().CallNotifyDistance();
+    villains().CallNotifyDistance();
+    EXPECT_FALSE(notifier->GetBool("COME")) << "no notice once he is 200 or nearer";
+    EXPECT_FALSE(villains().IsRunning(villains().notifyEnum));
 }

@@ -71,11 +71,14 @@ public:
     void ResetCurrentVillainDistance();
     void SetCurrentVillainDistance();
 
+    /// One notice of the coming villain, in play only: shown on every second call while he is more than
+    /// kNoNoticeWithin away; nearer, the notices stop for him.
+    void CallNotifyDistance();
+
 private:
     void BossDefeated();
     void HideNotifierDelay();
     void HideNotifier();
-    void CallNotifyDistance();
     Routine NotifyDistance(float seconds);
     Routine HideNotifierLater();
     Routine SpawnBoss();
