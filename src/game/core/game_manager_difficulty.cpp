@@ -78,6 +78,7 @@ void GameManager::ManageDifficulty() {
 
     if (!isRevived && state == GameState::Playing) {
         LevelManager* lm = levelManager.get();
+        // No villain pending (-1) calls no boss.
         float villain = VillainManager::instance ? VillainManager::instance->CurrentVillainDistance() : 0.0f;
         if (lm && lm->totalDistance >= 100.0f && lm->totalDistance >= villain && villain > 0.0f) {
             state = GameState::Boss;
