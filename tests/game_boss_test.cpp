@@ -13,9 +13,11 @@
 #include "app/autopilot.h"
 #include "content/boss_patterns.h"
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_source.h"
 #include "engine/render/components.h"
 #include "engine/render/material.h"
 #include "engine/ui/graphic.h"
+#include "game/audio/sound_manager.h"
 #include "game/enemies/angel_vorkan_control.h"
 #include "game/enemies/boss_attack.h"
 #include "game/enemies/enemy_ai.h"
@@ -430,4 +432,64 @@ TEST_F(BossTest, TheNoticeShowsTheArrivalOnEverySecondCallAndStopsWhenHeIsNear) 
     villains().CallNotifyDistance();
     EXPECT_FALSE(notifier->GetBool("COME")) << "no notice once he is 200 or nearer";
     EXPECT_FALSE(villains().IsRunning(villains().notifyEnum));
+}
+
+TEST_F(BossTest, TheVillainDartsFasterWithEveryMoveAndKeepsHisPaceForTheNextFight) {
+    CallBoss();
+    ASSERT_NE(WaitForVillain(), nullptr);
+    VillainEngine* engine = VillainEngine::instance.get();
+    ASSERT_NE(engine, nullptr);
+    const float start = engine->speed;
+    Seconds(20);
+    const float later = engine->speed;
+    EXPECT_GT(later, start) << "each target reached adds one per cent";
+    EXPECT_TRUE(engine->GetComponent<AudioSource>()->isPlaying()) << "his engine hums while he is out";
+    GameObject* vehicle = engine->gameObject();
+    GameManager::ResetObject(vehicle, ObjectType::POWERUP);
+    vehicle->transform()->SetParent(nullptr);  // the same pooled vehicle out again
+    EXPECT_EQ(engine->speed, later) << "the pace carries over to his next fight";
+}
+
+TEST_F(BossTest, AfterADefeatARestartBringsTheSameVillainAndANewRunFromHomeTheNext) {
+    // Villain 1 is another villain, with his own vehicle and his own lines.
+    const VillainEngine* skarn = villains().villains[0].villainObject->GetComponent<VillainEngine>();
+    const VillainEngine* brakko = villains().villains[1].villainObject->GetComponent<VillainEngine>();
+    ASSERT_TRUE(skarn && brakko);
+    EXPECT_NE(villains().villains[0].villainObject.get(), villains().villains[1].villainObject.get());
+    EXPECT_NE(skarn->tauntLine, brakko->tauntLine);
+    ASSERT_NE(SoundManager::instance->FindSound(brakko->tauntLine), nullptr)
+        << "his line is a clip of the game";
+    for (const std::string& line : brakko->retreatLines)
+        EXPECT_NE(SoundManager::instance->FindSound(line), nullptr) << line;
+
+    // The world is built anew for each case: keep the lines, not the templates.
+    const std::string skarnLine = skarn->tauntLine, brakkoLine = brakko->tauntLine;
+    for (bool fromHome : {false, true}) {
+        SCOPED_TRACE(fromHome ? "home, then a new run" : "restart");
+        TearDown();
+        SetUp();
+        GameManager::SetTotalCredits(0);
+        CallBoss();
+        EnemyAI* first = WaitForVillain();
+        ASSERT_NE(first, nullptr);
+        Seconds(6);
+        first->Hit(first->fullHealth);
+        ASSERT_TRUE(villains().villainDefeated);
+        hero().isCheating = false;
+        hero().Crash();
+        Seconds(1.5);
+        if (fromHome) {
+            gm().RestartHome();
+            Seconds(3);
+            ASSERT_EQ(state(), GameState::InMenus);
+        } else {
+            gm().RestartGame();
+        }
+        CallBoss();
+        ASSERT_NE(WaitForVillain(), nullptr);
+        const VillainEngine* came = VillainEngine::instance.get();
+        ASSERT_NE(came, nullptr);
+        EXPECT_EQ(came->tauntLine, fromHome ? brakkoLine : skarnLine);
+        EXPECT_EQ(villains().currentVillainIndex, fromHome ? 1 : 0);
+    }
 }

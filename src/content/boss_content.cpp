@@ -11,6 +11,7 @@
 #include "content/pickups_content.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particles.h"
+#include "engine/audio/audio_source.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
 #include "game/enemies/angel_vorkan_control.h"
@@ -166,6 +167,8 @@ GameObject* VillainTemplate(World& w, Transform* holder, const VillainSpec& spec
                             const std::vector<AttackType>& attacks) {
     GameObject* v = w.CreateObject(spec.name, holder);
     const float width = look::VillainWidth(spec.look);
+    // His engine's hum: the source comes first, so it is awake when the engine starts it.
+    v->AddComponent<AudioSource>();
     auto* engine = v->AddComponent<VillainEngine>();
     engine->width = width;
     engine->tauntLine = spec.taunt;

@@ -21,7 +21,16 @@ void VillainEngine::Awake() {
 void VillainEngine::OnEnable() {
     instance = this;
     myTransform = transform();
-    if (auto* a = GetComponent<AudioSource>()) a->Play();
+    if (auto* a = GetComponent<AudioSource>()) {
+        if (!clipLookedUp_) {
+            clipLookedUp_ = true;
+            if (SoundManager* sm = SoundManager::instance)
+                for (const AudioClipRef& c : sm->sounds)
+                    if (c && c->name() == engineClip) a->SetClip(c);
+        }
+        a->loop = true;
+        a->Play();
+    }
     GameManager::OnGameMenus += {this, &VillainEngine::DestroyMe};
     GameManager::OnBossDie += {this, &VillainEngine::SendSkarrnBack};
     bounds = {width - 2.5f, 2.5f - width, nearest, farthest};

@@ -33,6 +33,9 @@ public:
     std::array<std::string, 4> retreatLines{"Skarn_1", "Skarn_2", "Skarn_3", "Skarn_4"};
     /// The animator on a child that plays "TAUNT".
     Ref<Animator> anim;
+    /// The hum of his engine, looped on his own audio source while he is out; found among the sound
+    /// manager's clips the first time he comes.
+    std::string engineClip = "VillainEngine";
 
     static inline Ref<VillainEngine> instance;
     /// The latest villain's transform (the camera looks at it), or null.
@@ -57,6 +60,7 @@ private:
     Routine MoveVillain();
     Routine MoveToStartPosition();
     RoutineHandle flight_;
+    bool clipLookedUp_ = false;
 };
 
 }  // namespace bexo
