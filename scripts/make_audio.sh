@@ -815,6 +815,9 @@ say() {
     skarn) # the villain: low, slow, gritty, with a short echo
       voice=en-us+m7 pitch=22 speed=125
       post=(pitch -300 bass +4 overdrive 3 pad 0 0.6 echo 0.8 0.7 95 0.25 reverb 30 50 50) ;;
+    brakko) # the second villain: a booming brute, rough and fast, in a metal cab
+      voice=en-us+m2 pitch=15 speed=160
+      post=(pitch -450 bass +6 overdrive 6 echo 0.8 0.6 40 0.3 pad 0 0.5 reverb 20 50 40) ;;
     vorkan) # the angel messenger: deep, calm, in a big hall
       voice=en-gb+m3 pitch=30 speed=135
       post=(pitch -150 pad 0 1.4 reverb 65 40 100 100 30) ;;
@@ -847,6 +850,11 @@ build_Skarn_1() { say Skarn_1 skarn "Argh! I will be back, [[b'EksoU]]!"; }
 build_Skarn_2() { say Skarn_2 skarn "This is not over!"; }
 build_Skarn_3() { say Skarn_3 skarn "Retreat! Retreat!"; }
 build_Skarn_4() { say Skarn_4 skarn "You got lucky this time!"; }
+build_Brakko_taunt() { say Brakko_taunt brakko "Brakko crush you, little hero!"; }
+build_Brakko_1() { say Brakko_1 brakko "Ugh! Brakko will smash you next time!"; }
+build_Brakko_2() { say Brakko_2 brakko "Brakko not finished!"; }
+build_Brakko_3() { say Brakko_3 brakko "Too many rockets! Run!"; }
+build_Brakko_4() { say Brakko_4 brakko "Grr! You tricked Brakko!"; }
 build_Skarn_intro() { say Skarn_intro skarn "Ha ha! Nobody escapes Skarn!"; }
 build_Bexo_reply() { say Bexo_reply bexo "Catch me if you can!"; }
 build_Vorkan_inform_1() { say "Vorkan inform_1" vorkan "Beware, [[b'EksoU]]! Skarn waits ahead. Use the missiles!"; }
@@ -863,6 +871,7 @@ ALL=(
   ButtonPress ButtonInvalid Pause Explosion Jump1 Jump2 Coin CoinBag PowerUp SlowMotion
   FuelPickup MissileLaunch Helmet FriendFreed BossHit VillainEngine
   Skarn_can_never_defeated Skarn_1 Skarn_2 Skarn_3 Skarn_4 Skarn_intro Bexo_reply
+  Brakko_taunt Brakko_1 Brakko_2 Brakko_3 Brakko_4
   "Vorkan inform_1" Count3 Count2 Count1 CountGo LowFuel
 )
 

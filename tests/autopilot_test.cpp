@@ -4,6 +4,7 @@
 
 #include "app/autopilot.h"
 #include "engine/ui/selectable.h"
+#include "game/enemies/villain_manager.h"
 #include "game/ui/menu_system.h"
 #include "game_fixture.h"
 
@@ -14,7 +15,10 @@ class AutopilotTest : public bexo::testing::GameFixture {};
 }  // namespace
 
 TEST_F(AutopilotTest, AnAttentivePilotRidesTwoMinutesThroughTrafficAndTakesTheCoins) {
+    // Two minutes of traffic: no villain is pending in this run (the boss fight has a test of its own).
     // The attentive pilot pauses as a player does but never leaves its run from the pause screen.
+    VillainManager::instance->gameObject()->SetActive(false);
+    VillainManager::instance->currentVillainDistance = -1.0f;
     Autopilot pilot(1, /*humanErrors=*/false);
     int frames = 0, playFrames = 0;
     while (playFrames < 120 * 60 && frames < 180 * 60 && hero().crashes == 0) {

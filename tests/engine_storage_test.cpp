@@ -801,7 +801,7 @@ TEST_F(SettingsStoreTest, AHeadlessRunOnAFullDiskReportsTheStoredBalanceAndSaysW
         if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return 90;
         Options o;
         o.headless = o.autoplay = true;
-        o.seconds = 120;  // long enough for the autopilot's first run to end and bank its coins
+        o.seconds = 300;  // long enough for the autopilot's first runs to end and bank their coins
         o.dataDir = dir.path().string();
         o.report = "json";
         std::ostringstream out;

@@ -342,7 +342,7 @@ TEST(CameraReport, TheHeadlessReportCountsEachPoseAsItIsTakenUp) {
     Options o;
     o.headless = true;
     o.autoplay = true;
-    o.seconds = 120;
+    o.seconds = 300;  // a few runs, boss fights among them
     o.report = "json";
     o.dataDir = (std::filesystem::temp_directory_path() / "bexo_camera_report").string();
     std::filesystem::remove_all(o.dataDir);
@@ -358,7 +358,8 @@ TEST(CameraReport, TheHeadlessReportCountsEachPoseAsItIsTakenUp) {
     EXPECT_GE(poses["menu"].get<int>(), 1);
     EXPECT_EQ(poses["play"].get<int>(), events["OnGamePlaying"].get<int>());
     EXPECT_EQ(poses["dead"].get<int>(), events["OnGameOut"].get<int>());
-    EXPECT_GE(poses["dead"].get<int>(), 1) << "the autopilot crashed at least once in two minutes";
-    EXPECT_EQ(poses["showing_boss"].get<int>(), 0) << "nothing in play asks for the villain view yet";
+    EXPECT_GE(poses["dead"].get<int>(), 1) << "the autopilot crashed at least once in five minutes";
+    EXPECT_LE(poses["showing_boss"].get<int>(), j["bosses_met"].get<int>())
+        << "the villain view is taken once by each villain who reaches his place";
     EXPECT_TRUE(j.contains("helmet_saves")) << "the other fields stay";
 }

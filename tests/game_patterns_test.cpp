@@ -572,7 +572,9 @@ TEST_F(Placement, ASideStreetCarPullsOutOncePerLife) {
 
 TEST_F(PatternChoice, AFullRunNeverEmptiesThePoolAndHandsEveryCarBack) {
     level().gameObject()->SetActive(true);
-    VillainManager::instance->villainDistances.clear();            // no boss: the patterns keep coming
+    // No villain pending: the patterns keep coming.
+    VillainManager::instance->gameObject()->SetActive(false);
+    VillainManager::instance->currentVillainDistance = -1.0f;
     PlayerPrefs::SetString("ActiveBexoName", "SpecialBexoCraft");  // starts at difficulty 6
     int cars = 0;
     for (const EnemyCarEngine::PoolUsage& u : EnemyCarEngine::Usage())

@@ -307,6 +307,7 @@ TEST_F(SessionTest, BossComesOnTheTickOnceTheVillainDistanceIsPassed) {
     EXPECT_NE(level().bossLevel, BossLevel::NONE);
     Seconds(20);
     EXPECT_EQ(level().bossLevel, BossLevel::CAVE_BOSS) << "the bridge and the cave entrance were built";
+    Seconds(FogColorBossTunnel::kDelay + 1.0 / FogColorBossTunnel::kRate + 0.1);
     EXPECT_EQ(RenderSettings::active()->fogColor, FogColorBossTunnel::kTunnelFog) << "the cave's own fog";
     const int roadSection = level().lastSectionBeforeBoss;
     ASSERT_GT(roadSection, 0) << "the section the road left for the bridge is kept";
@@ -315,18 +316,23 @@ TEST_F(SessionTest, BossComesOnTheTickOnceTheVillainDistanceIsPassed) {
     EXPECT_EQ(level().bossLevel, BossLevel::NONE);
     EXPECT_EQ(level().currentSection, roadSection) << "the road returns to its section after the boss";
     EXPECT_EQ(level().lastSectionBeforeBoss, 0);
+    Seconds(FogColorBossTunnel::kDelay + 1.0 / FogColorBossTunnel::kRate + 0.1);
     EXPECT_EQ(RenderSettings::active()->fogColor, roadFog) << "and to the road's fog";
 }
 
 TEST_F(SessionTest, ACrashInTheBossTunnelGivesTheRoadItsFogBack) {
     StartRun();
     const Color roadFog = RenderSettings::active()->fogColor;
+    const double ease = FogColorBossTunnel::kDelay + 1.0 / FogColorBossTunnel::kRate + 0.1;
     FogColorBossTunnel::ChangeToTunnelColor();
+    Seconds(1.0);
     FogColorBossTunnel::ChangeToTunnelColor();  // the cave entrance built twice keeps the road's colour
     ASSERT_TRUE(FogColorBossTunnel::InTunnel());
+    Seconds(ease);
     ASSERT_EQ(RenderSettings::active()->fogColor, FogColorBossTunnel::kTunnelFog);
     hero().Crash();
     EXPECT_FALSE(FogColorBossTunnel::InTunnel());
+    Seconds(ease);  // on real time: the game-over screen's stopped clock does not hold it
     EXPECT_EQ(RenderSettings::active()->fogColor, roadFog);
 }
 

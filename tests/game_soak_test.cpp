@@ -89,3 +89,49 @@ TEST_F(SoakTest, RunsWithBoostsLeaveTheSpeedAtOneAndThePoolsBalanced) {
     EXPECT_GT(st.Collected("SlowMotion"), 0);
     EXPECT_GT(st.companionSeconds, 0.0);
 }
+
+// Autopilot runs through the boss fights: every pooled object accounted for in every frame, and within one
+// stretch of play (from a start or a revive to its end) the boss is called at most once more than he
+// dies. 500 runs; BEXO_SOAK_RUNS asks for another number.
+TEST_F(SoakTest, RunsThroughBossFightsKeepThePoolsBalancedAndOneBossAtATime) {
+    int runs = 500;
+    if (const char* env = std::getenv("BEXO_SOAK_RUNS")) runs = std::clamp(std::atoi(env), 1, 100000);
+    Autopilot pilot(13);
+    PoolLedger ledger;
+    Frames(30);
+    ledger.Register();
+    const Event<>& come = GameManager::OnBossCome;
+    const Event<>& die = GameManager::OnBossDie;
+    uint64_t comeBase = come.fired(), dieBase = die.fired();
+    GameState last = state();
+    const int kFrameLimit = runs * 60 * 60 * 5;  // only stops a stuck game
+    int frames = 0, failures = 0;
+    while (gm().runsStarted < runs && frames < kFrameLimit && failures < 5) {
+        pilot.Tick(*world, 1.0 / 60.0);
+        world->Step(1.0 / 60.0);
+        ++frames;
+        if (!ledger.Balanced()) {
+            bexo::testing::ReportUnbalanced(ledger, frames);
+            return;
+        }
+        const GameState s = state();
+        if (last == GameState::AboutToPlay && s != GameState::AboutToPlay) {
+            comeBase = come.fired();
+            dieBase = die.fired();
+        }
+        last = s;
+        const uint64_t called = come.fired() - comeBase, died = die.fired() - dieBase;
+        if (called > died + 1 || died > called) {
+            ADD_FAILURE() << "frame " << frames << ", run " << gm().runsStarted << ": boss called " << called
+                          << " times, died " << died;
+            ++failures;
+        }
+    }
+    EXPECT_GE(gm().runsStarted, runs) << "the autopilot got stuck after " << frames << " frames";
+    const SessionStats& st = gm().stats;
+    EXPECT_GT(st.bossesMet, 0) << "the soak saw boss fights";
+    if (runs >= 100) {
+        EXPECT_GT(st.bossesDefeated, 0);
+        EXPECT_GT(st.missileHits, 0);
+    }
+}

@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "game/core/game_manager.h"
+#include "game/enemies/boss_attack.h"
 #include "game/enemies/brakko_villain.h"
 #include "game/enemies/enemy_car_engine.h"
 #include "game/enemies/villain_manager.h"
@@ -22,6 +23,7 @@
 #include "game/ui/hud.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
+#include "game/weapons/missiles.h"
 
 namespace bexo {
 
@@ -42,6 +44,8 @@ constexpr float kMargin = 0.07f;
 /// A pickup counts when the hero's centre passes this close to it across the road.
 constexpr float kPickupReach = 0.3f;
 constexpr float kCoinValue = 1.0f, kBagValue = 4.0f, kPowerupValue = 6.0f;
+// A missile pickup in a boss fight: the only way to beat the villain.
+constexpr float kMissileValue = 40.0f;
 
 bool Narrow(MobileInputMode m) {
     return m == MobileInputMode::Touch || m == MobileInputMode::Press;
@@ -315,6 +319,7 @@ void Autopilot::Drive(World& w, float) {
         planIn_ = kFramesPerLook;
         const float lookAhead = 45.0f - 20.0f * std::min(fatigue, 1.0f);
         Look(p, lookAhead, kMargin);
+        LookBossFight(p, lookAhead, kMargin);
         if (now_ >= replanAt_ || seenCount_ != plannedSeen_) {
             // The small allowance keeps a summed frame clock from slipping a plan by a whole look.
             replanAt_ = now_ + kReplanEvery - 1e-6;
@@ -411,6 +416,39 @@ void Autopilot::LookAtRaiders(float speed, float heroZ, float lookAhead, float m
         s.zFar = z + e.z + heroHalfLength_;
         s.vz = v->VelocityZ(speed);
         s.height = c.y + e.y;
+    }
+}
+
+void Autopilot::LookBossFight(PlayerControl* p, float lookAhead, float margin) {
+    if (GameManager::State() != GameState::Boss) return;
+    const float speed = p->Speed();
+    const float heroZ = p->transform()->position().z;
+    for (BossObstacleMover* o : BossObstacleMover::Live()) {
+        if (seenCount_ >= kMaxSeen) break;
+        // A thrown obstacle closes on its slot, covering twice the way left each second, and rides in it
+        // once there: read at its own place, heading as it heads, across all it may sweep on the way.
+        const Vector3 at = o->transform()->position();
+        Transform* slot = o->Target();
+        const Vector3 to = slot ? slot->position() : at;
+        const float z = at.z - heroZ;
+        if (z - o->halfLength > lookAhead || z + o->halfLength < -2.0f) continue;
+        const float pad = o->halfWidth + heroHalfWidth_ + margin;
+        Seen& s = seen_[static_cast<size_t>(seenCount_++)];
+        s.xMin = std::min(at.x, to.x) - pad;
+        s.xMax = std::max(at.x, to.x) + pad;
+        s.zNear = z - o->halfLength - heroHalfLength_;
+        s.zFar = z + o->halfLength + heroHalfLength_;
+        s.vz = slot ? 2.0f * (to.z - at.z) : -speed;
+        s.height = o->height;
+    }
+    for (MissilePowerup* m : MissilePowerup::Live()) {
+        if (pickupCount_ >= kMaxPickups) break;
+        Transform* t = m->transform()->parent();
+        if (!t) continue;
+        const Vector3 at = t->position();
+        const float z = at.z - heroZ;
+        if (z < 0.2f || z > lookAhead) continue;
+        pickups_[static_cast<size_t>(pickupCount_++)] = {at.x, z, kMissileValue};
     }
 }
 

@@ -2,7 +2,8 @@
 // (Play, the daily bonus's Continue, pause, Resume or Home, after a crash revive, Restart or Home, and
 // now and then a run boost on the boost panel)
 // with a finger on the screen, steers in each input mode in turn round the traffic it sees, goes for the
-// coins and powerups it can take safely, and jumps. Like a person it looks away now and then and tires as
+// coins and powerups it can take safely, and jumps; in a boss fight it keeps clear of what the villain
+// throws and goes for the missile pickups. Like a person it looks away now and then and tires as
 // a run goes on, and that is what ends its runs.
 #pragma once
 
@@ -83,6 +84,9 @@ private:
     void Look(PlayerControl* p, float lookAhead, float margin);
     /// Adds the roaming raiders in view to seen_, as Look does the cars.
     void LookAtRaiders(float speed, float heroZ, float lookAhead, float margin);
+    /// In a boss fight, adds what the villain throws to seen_ and the missile pickups, worth more than
+    /// anything else on the road, to pickups_.
+    void LookBossFight(PlayerControl* p, float lookAhead, float margin);
 
     /// Where the hero will be across the road, step by step, if the pilot steers him for `target` from
     /// now: the pilot's own steering fed through the hero's steering, as PlayerControl::Move does it.

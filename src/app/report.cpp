@@ -45,7 +45,17 @@ void HeadlessReport::WriteJson(std::ostream& out) const {
     j["camera_poses"] = cameraPoses;
     j["cars_wrecked"] = carsWrecked;
     j["villains_exploded"] = villainsExploded;
+    WriteBossJson(j);
     out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+}
+
+void HeadlessReport::WriteBossJson(nlohmann::ordered_json& j) const {
+    j["bosses_met"] = bossesMet;
+    j["bosses_defeated"] = bossesDefeated;
+    j["missiles_fired"] = missilesFired;
+    j["missile_hits"] = missileHits;
+    j["boss_seconds"] = std::round(bossSeconds * 1000.0) / 1000.0;
+    j["villain_distance_next"] = std::round(villainDistanceNext * 100.0) / 100.0;
 }
 
 void HeadlessReport::WriteText(std::ostream& out) const {
@@ -64,6 +74,9 @@ void HeadlessReport::WriteText(std::ostream& out) const {
     for (const auto& [name, n] : boostsUsed)
         out << " " << name << " " << n;
     out << ", Tiko rode " << static_cast<int>(companionSeconds) << " s\n";
+    out << "  bosses met " << bossesMet << ", beaten " << bossesDefeated << ", missiles fired "
+        << missilesFired << ", hits " << missileHits << ", " << static_cast<int>(bossSeconds)
+        << " s in boss fights\n";
     out << "  heap allocations per steady frame: " << heapAllocationsPerFrame << "\n";
     out << "  final state: " << finalState << "\n";
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace bexo {
 
 struct HeadlessReport {
@@ -48,8 +50,17 @@ struct HeadlessReport {
     std::map<std::string, int> cameraPoses;  // times the camera took up each pose
     int64_t carsWrecked = 0;                 // traffic cars blown up, whatever hit them
     int64_t villainsExploded = 0;            // roaming raiders blown up
+    // The boss fights.
+    int bossesMet = 0;
+    int bossesDefeated = 0;
+    int missilesFired = 0;
+    int missileHits = 0;
+    double bossSeconds = 0;           // game seconds in the Boss state
+    double villainDistanceNext = -1;  // run distance of the next villain at the end; -1 for none pending
 
     void WriteJson(std::ostream& out) const;
+    /// The boss fights' fields of the JSON object.
+    void WriteBossJson(nlohmann::ordered_json& j) const;
     void WriteText(std::ostream& out) const;
 };
 

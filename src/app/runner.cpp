@@ -20,6 +20,7 @@
 #include "engine/ui/font.h"
 #include "game/core/game_manager.h"
 #include "game/core/pool_ledger.h"
+#include "game/enemies/villain_manager.h"
 #include "game/player/player_control.h"
 #include "game/track/level_manager.h"
 #include "game/track/placement.h"
@@ -36,6 +37,15 @@ void AddEvents(HeadlessReport& r, const SessionStats& stats) {
     for (int e = 0; e < SessionStats::kEventCount; ++e)
         r.events[SessionStats::kEventNames[static_cast<size_t>(e)]] =
             stats.eventsFired[static_cast<size_t>(e)];
+}
+
+void AddBossFights(HeadlessReport& r, const SessionStats& stats) {
+    r.bossesMet = stats.bossesMet;
+    r.bossesDefeated = stats.bossesDefeated;
+    r.missilesFired = stats.missilesFired;
+    r.missileHits = stats.missileHits;
+    r.bossSeconds = stats.bossSeconds;
+    if (VillainManager* v = VillainManager::instance) r.villainDistanceNext = v->CurrentVillainDistance();
 }
 }  // namespace
 
@@ -141,6 +151,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
         r.companionSeconds = gm->stats.companionSeconds;
         r.carsWrecked = gm->stats.traffic.carsWrecked;
         r.villainsExploded = gm->stats.traffic.villainsExploded;
+        AddBossFights(r, gm->stats);
     }
     if (PlayerControl* p = PlayerControl::instance) {
         r.crashes = p->crashes;

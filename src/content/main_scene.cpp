@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/boss_content.h"
 #include "content/hero.h"
 #include "content/hero_effects.h"
 #include "content/interface_look.h"
@@ -243,22 +244,7 @@ LevelManager* BuildTrack(World& w, const PickupContent& pickups) {
     lm->horizonWidth = 35.0f;
     lm->horizonDist = 100.0f;
     lm->horizonMenuDist = 50.0f;
-    for (int t = 0; t < 2; ++t) {
-        BossTerritory territory;
-        for (int k = 0; k < 3; ++k) {
-            std::string name = "Boss" + std::to_string(t) + "_Stage" + std::to_string(k);
-            GameObject* s = Make(w, name.c_str());
-            auto* section = s->AddComponent<RandomSection>();
-            section->blocks =
-                MakeBlocks(w, bossGroup, name, k == 0 ? look::Theme::Canyon : look::Theme::NeonNight,
-                           static_cast<uint32_t>(100 + t * 3 + k));
-            section->length = k == 2 ? 1000 : 1;
-            s->AddComponent<ObstaclePatternManager>();  // traffic rides through the boss stretch too
-            s->SetActive(false);
-            territory.bossSections[k] = section;
-        }
-        lm->bossTerritories.push_back(territory);
-    }
+    BuildBossTerritories(w, lm, bossGroup);
     level->SetActive(true);
     themes->transform()->ReserveChildren(static_cast<size_t>(kSectionCount + 6) * kBlocksPerSection + 8);
     themes->AddComponent<ThemeMerges>();
@@ -356,7 +342,7 @@ void BuildMainScene(World& w) {
     BuildRoamingVillains(w);
     GiveVorkanHisReach(w);
 
-    Make(w, "VillainManager")->AddComponent<VillainManager>();
+    BuildBossContent(w, hero, track, ui.menus->transform()->parent());
     Make(w, "IntroVillains")->AddComponent<IntroVillains>();
     auto* boosts = Make(w, "BoostControl")->AddComponent<BoostControl>();
     BuildBoostPanel(w, ui.menus->transform()->parent(), boosts);

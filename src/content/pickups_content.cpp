@@ -626,6 +626,12 @@ PickupContent BuildPickups(World& w, Transform* hero, const PickupPoolSizes& siz
     return out;
 }
 
+GameObject* MakePowerTokenPickup(World& w, Transform* holder, const char* name,
+                                 const std::shared_ptr<Mesh>& token, Color glow) {
+    KindGlow g = MakeGlow(name, glow);
+    return MakeTokenPickup(w, holder, name, token, g.halo, g.beam, false);
+}
+
 void SetUpPowerupSpawner(PowerupSpawner& spawner, const PickupContent& pickups) {
     spawner.powerupTemplates = pickups.powerupTemplates;
 }

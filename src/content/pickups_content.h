@@ -6,9 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
 #include "engine/scene/world.h"
 
 namespace bexo {
+class Mesh;
 class CoinSection;
 class PowerupSpawner;
 class PowerupSpawnPoint;
@@ -62,6 +65,11 @@ struct PickupContent {
 /// when null). Call after the pools and the hero are built and
 /// before the GameManager wakes.
 PickupContent BuildPickups(World& world, Transform* hero, const PickupPoolSizes& sizes = {});
+
+/// A pickup that is not timed, in the look of the powerup tokens: `token` turning over a halo and a beam
+/// of `glow`, under `holder`; its powerup goes on the child "Power".
+GameObject* MakePowerTokenPickup(World& w, Transform* holder, const char* name,
+                                 const std::shared_ptr<Mesh>& token, Color glow);
 
 /// Gives a section's spawner the templates to choose from.
 void SetUpPowerupSpawner(PowerupSpawner& spawner, const PickupContent& pickups);

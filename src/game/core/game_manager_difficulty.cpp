@@ -78,8 +78,9 @@ void GameManager::ManageDifficulty() {
 
     if (!isRevived && state == GameState::Playing) {
         LevelManager* lm = levelManager.get();
+        // No villain pending (-1) calls no boss.
         float villain = VillainManager::instance ? VillainManager::instance->CurrentVillainDistance() : 0.0f;
-        if (lm && lm->totalDistance >= 100.0f && lm->totalDistance >= villain && villain != 0.0f) {
+        if (lm && lm->totalDistance >= 100.0f && lm->totalDistance >= villain && villain > 0.0f) {
             state = GameState::Boss;
             OnBossCome();
             if (InfoPopup* p = infoPopup.get()) p->gameObject()->SetActive(false);

@@ -77,6 +77,13 @@ struct SessionStats {
     /// Times the camera took up each of its poses, in the order of kCameraPoseNames.
     static constexpr std::array<const char*, 4> kCameraPoseNames = {"menu", "play", "showing_boss", "dead"};
     std::array<int, kCameraPoseNames.size()> cameraPoses{};
+    /// The boss fights: villains whose vehicle came onto the road, villains beaten, the hero's missiles
+    /// launched and those that hit, and game seconds spent in the Boss state.
+    int bossesMet = 0;
+    int bossesDefeated = 0;
+    int missilesFired = 0;
+    int missileHits = 0;
+    double bossSeconds = 0.0;
 
     /// Counts one pickup of `kind` (a string literal: the pointer is kept). `slot` caches the kind's
     /// index for the caller; -1 until found. A kind beyond kMaxKinds is not counted.

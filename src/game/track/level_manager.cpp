@@ -7,6 +7,8 @@
 
 #include "engine/storage/settings_store.h"
 #include "game/core/game_manager.h"
+#include "game/enemies/angel_vorkan_control.h"
+#include "game/enemies/boss_attack.h"
 #include "game/player/player_control.h"
 #include "game/track/placement.h"
 
@@ -257,6 +259,9 @@ void LevelManager::GenerateBlocks() {
 }
 
 void LevelManager::RetireBlock(GameObject* block) {
+    // The boss's pieces riding on it go back to their own holders first.
+    BossObstaclePattern::PutAwayFrom(block->transform());
+    AngelVorkanControl::PutAwayFrom(block->transform());
     if (auto* info = block->GetComponent<ThemePieceInfo>()) info->ResetBlock();
     block->transform()->SetParent(themesRoot.get());
     if (Transform* boss = block->transform()->Find("BossPatternDifficulty"))

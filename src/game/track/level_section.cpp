@@ -27,17 +27,22 @@ void RandomSection::StartNewBlockRow(float) {
     rowXOffset = 0.0f;
 }
 
+int RandomSection::FreeFrom(int index) const {
+    // A one-row section's random block may still be out on the road from an earlier pass (a boss called
+    // again after a revive): the next free one takes the row, so no copy is made in play.
+    const int n = static_cast<int>(blocks.size());
+    for (int k = 0; k < n; ++k) {
+        const int i = (index + k) % n;
+        if (const GameObject* b = blocks[static_cast<size_t>(i)].get(); b && b->transform()->parent())
+            return i;
+    }
+    return index;
+}
+
 GameObject* RandomSection::GenerateBlock(float xPos, float zPos) {
     if (meBlock >= static_cast<int>(blocks.size())) meBlock = 0;
-    const int n = static_cast<int>(blocks.size());
-    int index = length == 1 ? Random::Range(0, n) : meBlock;
-    // A drawn block still out on the road gives way to the next one that is free: the road copies a block,
-    // and the pattern and cars on it, only when every block of the section is out.
-    if (length == 1)
-        for (int k = 0; k < n && blocks[static_cast<size_t>(index)] &&
-                        !blocks[static_cast<size_t>(index)]->transform()->parent();
-             ++k)
-            index = (index + 1) % n;
+    int index = length == 1 ? Random::Range(0, static_cast<int>(blocks.size())) : meBlock;
+    if (length == 1) index = FreeFrom(index);
     pos = {xPos + rowXOffset, 0.0f, zPos};
     GameObject* block = blocks[static_cast<size_t>(index)].get();
     if (!block) return nullptr;

@@ -54,6 +54,8 @@ public:
     void StartNewBlockRow(float zPos) override;
     GameObject* GenerateBlock(float xPos, float zPos) override;
     bool IsCompleted() const override { return rowCount >= length; }
+    /// The first block from `index` on (wrapping) that is not out on the road; `index` when all are.
+    int FreeFrom(int index) const;
     void Reset() override { rowCount = 0; }
 };
 
