@@ -15,6 +15,13 @@ namespace bexo {
 
 std::unique_ptr<GameSession> GameSession::Create(const Options& options, bool withAudioDevice,
                                                  std::string* error) {
+    std::unique_ptr<GameSession> s = Open(options, withAudioDevice, error);
+    if (s) content::BuildMainScene(*s->world_);
+    return s;
+}
+
+std::unique_ptr<GameSession> GameSession::Open(const Options& options, bool withAudioDevice,
+                                               std::string* error) {
     std::filesystem::path dir =
         options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
     if (!PrepareDataDir(dir, error)) return nullptr;
@@ -32,7 +39,6 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, bool wi
     Audio::Init(withAudioDevice ? AudioBackendKind::SdlMixer : AudioBackendKind::Null);
     s->world_ = std::make_unique<World>();
     s->world_->rng.Seed(options.seed);
-    content::BuildMainScene(*s->world_);
     return s;
 }
 

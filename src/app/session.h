@@ -17,6 +17,10 @@ public:
     /// cannot go on (a data folder that cannot be written, a settings database held by another program).
     static std::unique_ptr<GameSession> Create(const Options& options, bool withAudioDevice,
                                                std::string* error);
+    /// As Create, with the world left empty for the caller to build the game scene in (the loader does,
+    /// a part per frame).
+    static std::unique_ptr<GameSession> Open(const Options& options, bool withAudioDevice,
+                                             std::string* error);
     ~GameSession();
 
     World& world() { return *world_; }
