@@ -13,6 +13,7 @@
 #include "app/window/gamepads.h"
 #include "app/window/gl_window.h"
 #include "app/window/input_mapping.h"
+#include "content/loader_scene.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_overlay.h"
 #include "engine/scene/world.h"
@@ -41,6 +42,9 @@ bool InvisibleDriver(const GlWindow& w, const Options& o) {
 
 int RunWindow(const Options& options, FrameSource& source) {
     const uint64_t launch = SDL_GetPerformanceCounter();
+    // llvmpipe starts a rasteriser thread per processor; past a few, more threads cost processor time
+    // in handing out work and gain nothing at this picture size.
+    LimitSoftwareRasterThreads(RasterThreadsFor(UsableCores()));
     GlWindow window;
     std::string error;
     if (!window.Open("Valiant Bexo", 1280, 720, &error)) {
@@ -86,11 +90,17 @@ int RunWindow(const Options& options, FrameSource& source) {
     std::vector<uint8_t> shot;
     const uint64_t first = SDL_GetPerformanceCounter();
     uint64_t previous = first;
-    bool firstFrame = true;
-    source.world().input.SetFocus(true);
+    bool firstFrame = true, menuShown = false;
+    World* shown = nullptr;
 
     while (true) {
         World& world = source.world();
+        if (&world != shown) {
+            // The loader has handed over to the game: tell the game's world about the window.
+            shown = &world;
+            world.input.SetFocus(true);
+            pointW = -1;
+        }
         int pw, ph, px, py;
         window.PointSize(pw, ph);
         window.PixelSize(px, py);
@@ -113,14 +123,18 @@ int RunWindow(const Options& options, FrameSource& source) {
         uint64_t now = SDL_GetPerformanceCounter();
         double dt = firstFrame ? 1.0 / kFps : Seconds(previous, now);
         previous = now;
+        if (meter.on()) source.HoldAutopilot(meter.capped());
         source.Frame(dt);
         if (source.world().quitRequested) return kWindowClosed;  // the home screen's Quit
+        const uint64_t stepped = SDL_GetPerformanceCounter();
         renderer->Render(source.world(), pixelW, pixelH);
+        const uint64_t drawn = SDL_GetPerformanceCounter();
         if (ui) ui->Render(source.world(), pixelW, pixelH);
         if (showFps) {
             overlay.Frame(dt);
             overlay.Draw(pixelW, pixelH);
         }
+        const uint64_t overlaid = SDL_GetPerformanceCounter();
 
         if (!options.screenshot.empty() && Seconds(first, SDL_GetPerformanceCounter()) >= options.after) {
             int w = 0, h = 0;
@@ -136,17 +150,28 @@ int RunWindow(const Options& options, FrameSource& source) {
         }
 
         window.Swap();
+        const uint64_t swapped = SDL_GetPerformanceCounter();
         if (firstFrame && options.fps)
             std::fprintf(stderr, "bexo: first frame %.0f ms after the window was asked for (%s)\n",
-                         Seconds(launch, SDL_GetPerformanceCounter()) * 1000.0, renderer->name());
+                         Seconds(launch, swapped) * 1000.0, renderer->name());
         if (firstFrame && meter.on()) meter.FirstFrame(FrameMeter::ProcessAge());
+        if (!menuShown && !source.loading()) {
+            menuShown = true;
+            if (options.fps)
+                std::fprintf(stderr, "bexo: game on screen %.0f ms after the window was asked for\n",
+                             Seconds(launch, swapped) * 1000.0);
+            if (meter.on()) meter.MenuUsable(FrameMeter::ProcessAge());
+        }
         firstFrame = false;
-        if (!meter.on()) {
-            limiter.Wait();
-        } else if (meter.Frame(dt, renderer->stats())) {
+        const FrameParts parts{static_cast<float>(Seconds(now, stepped) * 1000.0),
+                               static_cast<float>(Seconds(stepped, drawn) * 1000.0),
+                               static_cast<float>(Seconds(drawn, overlaid) * 1000.0),
+                               static_cast<float>(Seconds(overlaid, swapped) * 1000.0)};
+        if (meter.on() && meter.Frame(dt, renderer->stats(), parts)) {
             meter.Print(stdout, renderer->name());
             return kWindowClosed;
         }
+        if (!meter.on() || meter.capped()) limiter.Wait();
     }
 }
 
@@ -154,15 +179,27 @@ SessionSource::SessionSource(const Options& options) : options_(options) {}
 SessionSource::~SessionSource() = default;
 
 bool SessionSource::Begin(std::string* error) {
-    session_ = GameSession::Create(options_, true, error);
-    return session_ != nullptr;
+    session_ = GameSession::Open(options_, true, error);
+    if (!session_) return false;
+    loader_ = std::make_unique<World>();
+    autoload_ = content::BuildLoaderScene(*loader_, session_->world());
+    return true;
 }
 
 World& SessionSource::world() {
-    return session_->world();
+    return loader_ ? *loader_ : session_->world();
 }
 
 void SessionSource::Frame(double realSeconds) {
+    if (loader_) {
+        // The frame after the last part was built (and shown at 100 %) is the game's first.
+        if (!autoload_->isDone()) {
+            loader_->Step(realSeconds);
+            return;
+        }
+        autoload_ = nullptr;
+        loader_.reset();
+    }
     session_->Frame(realSeconds);
 }
 
