@@ -1,16 +1,22 @@
-// The window's measuring run: which frames it counts, when it stops, and the figures it prints; and the
-// headless report's frame-time percentiles, kept in a fixed histogram.
+// The window's measuring run: which frames it counts, when it stops, and the figures it prints; the frame
+// cap and the rasteriser threads it asks for; and the headless report's frame-time percentiles, kept in a
+// fixed histogram.
 #include <gtest/gtest.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/frame_histogram.h"
 #include "app/window/frame_meter.h"
+#include "app/window/gl_window.h"
 #include "engine/render/renderer.h"
 
 using namespace bexo;
@@ -141,4 +147,39 @@ TEST(FrameHistogram, PercentilesAreWithinOnePercentOfTheExactOnes) {
         EXPECT_NEAR(h.AtRank(sorted.size() - 1), sorted.back(), sorted.back() * 0.01);
     }
     EXPECT_EQ(FrameHistogram().Median(), 0.0) << "no frames";
+}
+
+// At the frame cap the loop sleeps: a second of waits at 120 frames a second keeps the beat and costs
+// the thread next to no processor time (the last stretch of each wait was once spun away).
+TEST(FrameLimiter, KeepsTheBeatAsleep) {
+    FrameLimiter limiter(120.0);
+    limiter.Wait();  // starts the beat
+    timespec cpu0{}, cpu1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+    const int64_t start = FrameLimiter::NowNs();
+    for (int i = 0; i < 60; ++i)
+        limiter.Wait();
+    const double wall = static_cast<double>(FrameLimiter::NowNs() - start) * 1e-9;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+    const double used = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+    EXPECT_NEAR(wall, 0.5, 0.05);
+    EXPECT_LT(used, 0.02) << "seconds of processor time for half a second of waiting";
+}
+
+TEST(FrameLimiter, RasterThreadsAreAskedForOnlyWhenTheUserHasNotChosen) {
+    const char* was = std::getenv("LP_NUM_THREADS");
+    const std::string saved = was ? was : "";
+    setenv("LP_NUM_THREADS", "3", 1);
+    EXPECT_EQ(LimitSoftwareRasterThreads(6), 0);
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "3") << "the user's choice stands";
+    unsetenv("LP_NUM_THREADS");
+    EXPECT_EQ(LimitSoftwareRasterThreads(6), 6);
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "6");
+    if (was)
+        setenv("LP_NUM_THREADS", saved.c_str(), 1);
+    else
+        unsetenv("LP_NUM_THREADS");
+    for (auto [cores, threads] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{8, 8}, std::pair{64, 8}})
+        EXPECT_EQ(RasterThreadsFor(cores), threads) << cores << " cores";
+    EXPECT_GE(UsableCores(), 1);
 }

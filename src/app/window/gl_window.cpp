@@ -159,7 +159,7 @@ int UsableCores() {
 }
 
 int RasterThreadsFor(int cores) {
-    return std::clamp(cores, 1, 4);
+    return std::clamp(cores, 1, 8);
 }
 
 int LimitSoftwareRasterThreads(int threads) {
