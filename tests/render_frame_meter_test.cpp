@@ -78,7 +78,7 @@ TEST(FrameMeter, CountsOnlyFramesAfterTheMenusAndTheWarmUpAndStopsWhenTheRunIsOv
     EXPECT_NE(text.find("12.0 draw calls and 40 items"), std::string::npos) << text;
     // The slowest frames, slowest first, with where their time went.
     const size_t slowest = text.find(
-        "slow frame 2: 62.50 ms (game 1.00, world 2.00, interface 3.00, swap 4.00; "
+        "slow frame 2: 62.50 ms (game 1.00, world 2.00, interface 3.00, swap 4.00, the rest 52.50; "
         "12 draw calls, 3 uploads)");
     const size_t next = text.find("slow frame 1: 31.25 ms");
     EXPECT_NE(slowest, std::string::npos) << text;

@@ -82,11 +82,13 @@ void FrameMeter::Print(std::FILE* out, const char* rendererName) const {
     for (const Worst& w : worst_) {
         if (w.ms <= 0) break;
         std::fprintf(out,
-                     "measure: slow frame %u: %.2f ms (game %.2f, world %.2f, interface %.2f, swap %.2f; "
-                     "%u draw calls, %u uploads)\n",
+                     "measure: slow frame %u: %.2f ms (game %.2f, world %.2f, interface %.2f, swap %.2f, "
+                     "the rest %.2f; %u draw calls, %u uploads)\n",
                      w.frame, static_cast<double>(w.ms), static_cast<double>(w.parts.step),
                      static_cast<double>(w.parts.world), static_cast<double>(w.parts.ui),
-                     static_cast<double>(w.parts.swap), w.drawCalls, w.uploads);
+                     static_cast<double>(w.parts.swap),
+                     static_cast<double>(w.ms - w.parts.step - w.parts.world - w.parts.ui - w.parts.swap),
+                     w.drawCalls, w.uploads);
     }
     std::fprintf(out, "measure: %.1f draw calls and %.0f items a frame (at most %u draw calls)\n",
                  static_cast<double>(drawCalls_) / n, static_cast<double>(items_) / n, mostDrawCalls_);

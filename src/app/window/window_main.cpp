@@ -91,6 +91,9 @@ int RunWindow(const Options& options, FrameSource& source) {
     const uint64_t first = SDL_GetPerformanceCounter();
     uint64_t previous = first;
     bool firstFrame = true, menuShown = false;
+    // The time between two frames' starts is the earlier frame's: it is counted with that frame's parts.
+    FrameParts lastParts;
+    RenderStats lastStats;
     World* shown = nullptr;
 
     while (true) {
@@ -123,6 +126,10 @@ int RunWindow(const Options& options, FrameSource& source) {
         uint64_t now = SDL_GetPerformanceCounter();
         double dt = firstFrame ? 1.0 / kFps : Seconds(previous, now);
         previous = now;
+        if (meter.on() && !firstFrame && meter.Frame(dt, lastStats, lastParts)) {
+            meter.Print(stdout, renderer->name());
+            return kWindowClosed;
+        }
         if (meter.on()) source.HoldAutopilot(meter.capped());
         source.Frame(dt);
         if (source.world().quitRequested) return kWindowClosed;  // the home screen's Quit
@@ -163,14 +170,11 @@ int RunWindow(const Options& options, FrameSource& source) {
             if (meter.on()) meter.MenuUsable(FrameMeter::ProcessAge());
         }
         firstFrame = false;
-        const FrameParts parts{static_cast<float>(Seconds(now, stepped) * 1000.0),
-                               static_cast<float>(Seconds(stepped, drawn) * 1000.0),
-                               static_cast<float>(Seconds(drawn, overlaid) * 1000.0),
-                               static_cast<float>(Seconds(overlaid, swapped) * 1000.0)};
-        if (meter.on() && meter.Frame(dt, renderer->stats(), parts)) {
-            meter.Print(stdout, renderer->name());
-            return kWindowClosed;
-        }
+        lastParts = {static_cast<float>(Seconds(now, stepped) * 1000.0),
+                     static_cast<float>(Seconds(stepped, drawn) * 1000.0),
+                     static_cast<float>(Seconds(drawn, overlaid) * 1000.0),
+                     static_cast<float>(Seconds(overlaid, swapped) * 1000.0)};
+        lastStats = renderer->stats();
         if (!meter.on() || meter.capped()) limiter.Wait();
     }
 }
