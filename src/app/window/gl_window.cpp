@@ -159,7 +159,9 @@ int UsableCores() {
 }
 
 int RasterThreadsFor(int cores) {
-    return std::clamp(cores, 1, 8);
+    // Measured at 1280x720: on two cores three threads beat two (the game's own thread mostly waits
+    // for them while a frame is drawn), and past eight the frames get no faster but cost more.
+    return std::clamp(cores + 1, 1, 8);
 }
 
 int LimitSoftwareRasterThreads(int threads) {

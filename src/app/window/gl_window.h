@@ -68,7 +68,8 @@ private:
 int LimitSoftwareRasterThreads(int threads);
 /// Processors this process may run on (its affinity, as `taskset` sets it).
 int UsableCores();
-/// How many rasteriser threads help at most on a machine with `cores` processors to run on.
+/// How many rasteriser threads help at most on a machine with `cores` processors to run on: one more
+/// than the processors, up to eight.
 int RasterThreadsFor(int cores);
 
 }  // namespace bexo

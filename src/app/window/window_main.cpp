@@ -1,5 +1,7 @@
 #include "app/window/window_main.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -203,6 +205,9 @@ void SessionSource::Frame(double realSeconds) {
         }
         autoload_ = nullptr;
         loader_.reset();
+        // What the loading used and let go of (the builders' scratch, the loader's own scene) goes back to
+        // the system rather than staying resident for the whole session.
+        malloc_trim(0);
     }
     session_->Frame(realSeconds);
 }
