@@ -179,7 +179,7 @@ TEST(FrameLimiter, RasterThreadsAreAskedForOnlyWhenTheUserHasNotChosen) {
         setenv("LP_NUM_THREADS", saved.c_str(), 1);
     else
         unsetenv("LP_NUM_THREADS");
-    for (auto [cores, threads] : {std::pair{1, 2}, std::pair{2, 3}, std::pair{7, 8}, std::pair{64, 8}})
+    for (auto [cores, threads] : {std::pair{1, 2}, std::pair{2, 3}, std::pair{15, 16}, std::pair{64, 16}})
         EXPECT_EQ(RasterThreadsFor(cores), threads) << cores << " cores";
     EXPECT_GE(UsableCores(), 1);
 }

@@ -159,9 +159,10 @@ int UsableCores() {
 }
 
 int RasterThreadsFor(int cores) {
-    // Measured at 1280x720: on two cores three threads beat two (the game's own thread mostly waits
-    // for them while a frame is drawn), and past eight the frames get no faster but cost more.
-    return std::clamp(cores + 1, 1, 8);
+    // Measured at 1280x720: on two cores three threads beat two (the game's own thread mostly waits for
+    // them while a frame is drawn); on fifteen, four and eight threads were slower than one a core. The
+    // driver's own default counts every processor of the machine, whatever the process may run on.
+    return std::clamp(cores + 1, 2, 16);
 }
 
 int LimitSoftwareRasterThreads(int threads) {

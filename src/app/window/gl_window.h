@@ -69,7 +69,7 @@ int LimitSoftwareRasterThreads(int threads);
 /// Processors this process may run on (its affinity, as `taskset` sets it).
 int UsableCores();
 /// How many rasteriser threads help at most on a machine with `cores` processors to run on: one more
-/// than the processors, up to eight.
+/// than the processors, up to sixteen.
 int RasterThreadsFor(int cores);
 
 }  // namespace bexo

@@ -44,8 +44,8 @@ bool InvisibleDriver(const GlWindow& w, const Options& o) {
 
 int RunWindow(const Options& options, FrameSource& source) {
     const uint64_t launch = SDL_GetPerformanceCounter();
-    // llvmpipe starts a rasteriser thread per processor; past a few, more threads cost processor time
-    // in handing out work and gain nothing at this picture size.
+    // llvmpipe starts a rasteriser thread per processor of the machine, even for a process kept to a
+    // few of them (taskset); ask for the number that helps on the processors this one may use.
     LimitSoftwareRasterThreads(RasterThreadsFor(UsableCores()));
     GlWindow window;
     std::string error;
