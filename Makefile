@@ -26,9 +26,10 @@ test: deps $(TEST_BUILD)/CMakeCache.txt
 	cmake --build $(TEST_BUILD) -j$(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j$(JOBS)
 
+# The performance table: the game against the reference probe, alternated, and the headless hour.
 bench: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j$(JOBS)
-	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
+	cmake --build $(BUILD) -j$(JOBS) --target bexo bench_render
+	@scripts/bench.sh $(BUILD)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -38,13 +38,18 @@ public:
         int starts = 0;
     };
     std::vector<Channel>* channels;
+    int* loads = nullptr;  // optional: how many times a clip was loaded, and freed
+    int* frees = nullptr;
     explicit RecordingBackend(std::vector<Channel>* out) : channels(out) {}
     AudioBackendKind kind() const override { return AudioBackendKind::SdlMixer; }
     bool Load(const std::filesystem::path&, void** data, float*, std::string*) override {
         *data = this;  // any non-null handle
+        if (loads) ++*loads;
         return true;
     }
-    void Free(void*) override {}
+    void Free(void*) override {
+        if (frees) ++*frees;
+    }
     void SetChannelCount(int count) override {
         if (static_cast<int>(channels->size()) < count) channels->resize(static_cast<size_t>(count));
     }
@@ -374,6 +379,38 @@ TEST_F(AudioTest, MissingOrUnreadableClipIsOneLogLineAndSilence) {
     EXPECT_EQ(Audio::FindClip("Nothing"), nullptr);
 }
 
+// A clip's sound stays while anything holds the clip, a scene or a source playing it, and is freed when
+// the last holder lets go; the file is then read afresh if asked for again.
+TEST_F(AudioTest, AClipIsFreedWhenNothingHoldsIt) {
+    int loads = 0, frees = 0;
+    auto rec = std::make_unique<RecordingBackend>(&ch);
+    rec->loads = &loads;
+    rec->frees = &frees;
+    detail::Core().UseBackend(std::move(rec));
+    WriteWav(dir / "Kept.wav", 8000, 800);
+    WriteWav(dir / "Dropped.wav", 8000, 800);
+    AudioClipRef kept = Audio::LoadClip(dir / "Kept.wav");
+    AudioClipRef dropped = Audio::LoadClip(dir / "Dropped.wav");
+    ASSERT_EQ(loads, 2);
+    EXPECT_EQ(Audio::HeldClipCount(), 2u);
+
+    AudioSource* s = Source(dropped);
+    s->Play();
+    dropped.reset();
+    EXPECT_EQ(frees, 0) << "the source still holds it";
+    EXPECT_NE(Audio::FindClip("Dropped"), nullptr);
+    s->SetClip(kept);
+    EXPECT_EQ(frees, 1);
+    EXPECT_EQ(Audio::HeldClipCount(), 1u);
+    EXPECT_EQ(Audio::FindClip("Dropped"), nullptr);
+    EXPECT_EQ(Audio::LoadClip(dir / "Kept.wav"), kept) << "a held clip is not read again";
+    EXPECT_EQ(loads, 2);
+    AudioClipRef again = Audio::LoadClip(dir / "Dropped.wav");
+    EXPECT_EQ(loads, 3) << "a freed clip is read afresh";
+    EXPECT_TRUE(again->loaded());
+    EXPECT_EQ(Audio::PlayCounts().at("Dropped"), 1u) << "its count outlives it";
+}
+
 // The length read from an Ogg file's first and last pages is the one a decoder finds (every clip the
 // game ships), and files that are not Ogg Vorbis, or cut short before any sound, are refused.
 TEST_F(AudioTest, OggLengthFromItsPagesMatchesTheDecoder) {
@@ -487,6 +524,61 @@ TEST_F(AudioTest, SdlMixerKeepsWhatWasAskedWhileAClipDecodes) {
     Audio::LoadClip(dir / "E.wav");
     Audio::Shutdown();
     EXPECT_EQ(Audio::Backend(), AudioBackendKind::Null);
+}
+
+// Music plays on the device's music stream, opened from the file rather than decoded whole: a streamed
+// clip starts, pauses, resumes and stops there, follows its channel's volume, and an effect on another
+// channel leaves it alone; a second streamed clip takes the stream over.
+TEST_F(AudioTest, SdlMixerStreamsMusic) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Audio::Init(AudioBackendKind::SdlMixer);
+    ASSERT_EQ(Audio::Backend(), AudioBackendKind::SdlMixer);
+    const auto folder = std::filesystem::path(BEXO_ASSET_DIR) / "audio";
+    if (!std::filesystem::exists(folder / "IntroLoop.ogg")) GTEST_SKIP() << "no music in " << folder;
+    AudioClipRef intro = Audio::LoadClip(folder / "IntroLoop.ogg", true);
+    AudioClipRef game = Audio::LoadClip(folder / "GameLoop.ogg", true);
+    WriteWav(dir / "Fx.wav", 22050, 22050);
+    AudioClipRef fx = Audio::LoadClip(dir / "Fx.wav");
+    ASSERT_TRUE(intro->streamed() && intro->loaded());
+    EXPECT_NEAR(intro->length(), 19.59f, 0.05f);
+    AudioSource* music = Source(intro, true);
+    AudioSource* other = Source(game, true);
+    AudioSource* effect = Source(fx);
+    music->SetVolume(0.5f);
+    music->Play();
+    Audio::FinishLoading();
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_Playing(music->channel()), 0) << "not decoded into a chunk on its channel";
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    music->SetVolume(0.25f);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+    effect->Play();
+    Audio::FinishLoading();
+    EXPECT_EQ(Mix_Playing(effect->channel()), 1);
+    effect->Stop();
+    EXPECT_EQ(Mix_PlayingMusic(), 1) << "an effect's stop leaves the music";
+    music->Pause();
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    music->UnPause();
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    AudioListener::pause = true;
+    EXPECT_EQ(Mix_PausedMusic(), 1) << "the listener pause reaches the stream";
+    AudioListener::pause = false;
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    other->Play();
+    Audio::FinishLoading();
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    music->Stop();
+    EXPECT_EQ(Mix_PlayingMusic(), 1) << "the track that took the stream over plays on";
+    other->Stop();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    other->Play();
+    Audio::FinishLoading();
+    other->SetClip(nullptr);
+    game.reset();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(Audio::FindClip("GameLoop"), nullptr) << "let go of by everything: freed";
+    Audio::Shutdown();
 }
 
 TEST_F(AudioTest, NoDeviceMeansTheNullOutputAndOneLine) {

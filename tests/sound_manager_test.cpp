@@ -331,6 +331,10 @@ TEST_F(SoundTest, LoadGameClipsSortsTheFolderIntoMusicAndSounds) {
         sounds.push_back(c->name());
     EXPECT_EQ(music, (std::vector<std::string>{"AMNA_SAMNA", "GameLoop", "IntroLoop"}));
     EXPECT_EQ(sounds, (std::vector<std::string>{"ButtonPress", "Vorkan inform_1"}));
+    for (auto& c : m->music)
+        EXPECT_TRUE(c->streamed()) << c->name() << ": music plays from its file";
+    for (auto& c : m->sounds)
+        EXPECT_FALSE(c->streamed()) << c->name() << ": effects stay decoded";
     ASSERT_TRUE(m->introMix && m->gameMix);
     EXPECT_EQ(m->musicAudio->outputAudioMixerGroup(), m->introMix);
     SoundManager::PlayDialogue("Vorkan inform_1");

@@ -34,6 +34,16 @@ void WearOutfit(World& w, std::string_view name) {
 
 std::unique_ptr<GameSession> GameSession::Create(const Options& options, bool withAudioDevice,
                                                  std::string* error) {
+    std::unique_ptr<GameSession> s = Open(options, withAudioDevice, error);
+    if (s) {
+        content::BuildMainScene(*s->world_);
+        s->SceneBuilt();
+    }
+    return s;
+}
+
+std::unique_ptr<GameSession> GameSession::Open(const Options& options, bool withAudioDevice,
+                                               std::string* error) {
     std::filesystem::path dir =
         options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
     if (!PrepareDataDir(dir, error)) return nullptr;
@@ -51,9 +61,12 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, bool wi
     Audio::Init(withAudioDevice ? AudioBackendKind::SdlMixer : AudioBackendKind::Null);
     s->world_ = std::make_unique<World>();
     s->world_->rng.Seed(options.seed);
-    content::BuildMainScene(*s->world_);
-    if (!options.outfit.empty()) WearOutfit(*s->world_, options.outfit);
+    s->outfit_ = options.outfit;
     return s;
+}
+
+void GameSession::SceneBuilt() {
+    if (!outfit_.empty()) WearOutfit(*world_, outfit_);
 }
 
 GameSession::~GameSession() {

@@ -17,7 +17,13 @@ public:
     /// cannot go on (a data folder that cannot be written, a settings database held by another program).
     static std::unique_ptr<GameSession> Create(const Options& options, bool withAudioDevice,
                                                std::string* error);
+    /// As Create, with the world left empty for the caller to build the game scene in (the loader does,
+    /// a part per frame).
+    static std::unique_ptr<GameSession> Open(const Options& options, bool withAudioDevice,
+                                             std::string* error);
     ~GameSession();
+    /// Once the game scene is built: puts the developer's --outfit (if any) on the hero.
+    void SceneBuilt();
 
     World& world() { return *world_; }
     /// One frame of `realSeconds`; also keeps the settings flushed.
@@ -29,6 +35,7 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<World> world_;
     double realTime_ = 0.0;
+    std::string outfit_;  // the developer's --outfit, empty for none
 };
 
 }  // namespace bexo

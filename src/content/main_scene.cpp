@@ -329,45 +329,91 @@ void BuildMissions(World& w, Transform* canvas) {
 
 }  // namespace
 
-void BuildMainScene(World& w) {
-    BuildStartUp(w);
-    BuildPools(w);
-    BuildCameraRig(w);
-    Interface ui = BuildInterface(w);
-    PlayerControl* hero = BuildHero(w);
-    PickupContent pickups = BuildPickups(w, hero->transform());
-    LevelManager* track = BuildTrack(w, pickups);
+// What one step leaves for the next ones.
+struct MainSceneBuild::Parts {
+    Interface ui;
+    PlayerControl* hero = nullptr;
+    PickupContent pickups;
+    LevelManager* track = nullptr;
     PatternContent traffic;
-    BuildPatternsAndTraffic(w, traffic, nullptr, look::BuildCarLook);
-    BuildRoamingVillains(w);
-    GiveVorkanHisReach(w);
+    BoostControl* boosts = nullptr;
+};
 
-    BuildBossContent(w, hero, track, ui.menus->transform()->parent());
-    Make(w, "IntroVillains")->AddComponent<IntroVillains>();
-    auto* boosts = Make(w, "BoostControl")->AddComponent<BoostControl>();
-    BuildBoostPanel(w, ui.menus->transform()->parent(), boosts);
-    Make(w, "PowerupManager")->AddComponent<PowerupManager>();
-    Make(w, "AdsManager")->AddComponent<AdsManager>();
-    BuildMissions(w, ui.menus->transform()->parent());
+MainSceneBuild::MainSceneBuild(World& world) : w_(world), parts_(std::make_unique<Parts>()) {}
+MainSceneBuild::~MainSceneBuild() = default;
 
-    GameObject* sound = Make(w, "SoundManager");
-    LoadGameClips(*sound->AddComponent<SoundManager>());
+bool MainSceneBuild::Step() {
+    if (finished()) return false;
+    World& w = w_;
+    Parts& p = *parts_;
+    World::CurrentScope scope(&w);
+    switch (done_) {
+        case 0:
+            BuildStartUp(w);
+            BuildPools(w);
+            BuildCameraRig(w);
+            break;
+        case 1:
+            p.ui = BuildInterface(w);
+            break;
+        case 2:
+            p.hero = BuildHero(w);
+            break;
+        case 3:
+            p.pickups = BuildPickups(w, p.hero->transform());
+            break;
+        case 4:
+            p.track = BuildTrack(w, p.pickups);
+            break;
+        case 5:
+            BuildPatternsAndTraffic(w, p.traffic, nullptr, look::BuildCarLook);
+            BuildRoamingVillains(w);
+            GiveVorkanHisReach(w);
+            break;
+        case 6:
+            BuildBossContent(w, p.hero, p.track, p.ui.menus->transform()->parent());
+            break;
+        case 7: {
+            Make(w, "IntroVillains")->AddComponent<IntroVillains>();
+            p.boosts = Make(w, "BoostControl")->AddComponent<BoostControl>();
+            BuildBoostPanel(w, p.ui.menus->transform()->parent(), p.boosts);
+            Make(w, "PowerupManager")->AddComponent<PowerupManager>();
+            Make(w, "AdsManager")->AddComponent<AdsManager>();
+            BuildMissions(w, p.ui.menus->transform()->parent());
+            GameObject* sound = Make(w, "SoundManager");
+            LoadGameClips(*sound->AddComponent<SoundManager>());
+            break;
+        }
+        case 8: {
+            GameObject* session = Make(w, "GameManager");
+            session->SetActive(false);
+            auto* gm = session->AddComponent<GameManager>();
+            gm->player = p.hero;
+            gm->levelManager = p.track;
+            gm->menuSystem = p.ui.menus;
+            gm->boostControl = p.boosts;
+            gm->infoPopup = p.ui.info;
+            gm->screenFade = p.ui.fader;
+            gm->countDownAnim = p.ui.countDown;
+            gm->canvasGo = p.ui.menus->transform()->parent()->gameObject();
+            gm->countDownSource = session->AddComponent<AudioSource>();
+            session->SetActive(true);
+            WirePatternContent(w, p.traffic);
+            PrimeForPlay(w);
+            parts_.reset();  // the scene holds all it needs now
+            break;
+        }
+        default:
+            return false;
+    }
+    ++done_;
+    return done_ < kSteps;
+}
 
-    GameObject* session = Make(w, "GameManager");
-    session->SetActive(false);
-    auto* gm = session->AddComponent<GameManager>();
-    gm->player = hero;
-    gm->levelManager = track;
-    gm->menuSystem = ui.menus;
-    gm->boostControl = boosts;
-    gm->infoPopup = ui.info;
-    gm->screenFade = ui.fader;
-    gm->countDownAnim = ui.countDown;
-    gm->canvasGo = ui.menus->transform()->parent()->gameObject();
-    gm->countDownSource = session->AddComponent<AudioSource>();
-    session->SetActive(true);
-    WirePatternContent(w, traffic);
-    PrimeForPlay(w);
+void BuildMainScene(World& w) {
+    MainSceneBuild build(w);
+    while (build.Step()) {
+    }
 }
 
 }  // namespace bexo::content

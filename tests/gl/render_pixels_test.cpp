@@ -378,25 +378,44 @@ TEST(WindowRun, WithoutAnyDisplayTheCallerIsToldToRunHeadless) {
 }
 
 // The camera's vignette darkens the corners of the picture and leaves its middle as it was; switched
-// off, the picture is exactly the one drawn without it.
+// off, the picture is exactly the one drawn without it. With a sky the world's and the sky's own shaders
+// do it; over a plain background a pass of its own does, to the same picture.
 TEST_F(PixelsTest, TheVignetteDarkensTheCornersOnlyWhileItIsOn) {
     auto sum = [](Pixel p) { return p.r + p.g + p.b; };
     const int cx[] = {1, kW - 2, 1, kW - 2}, cy[] = {1, 1, kH - 2, kH - 2};
-    Frame plain = Draw();
+    // Half see-through, across the lower left corner: blended under the vignette like the rest.
+    auto glass = std::make_shared<Material>();
+    glass->SetColor(Color(1, 0, 0));
+    glass->SetFloat("_Alpha", 0.5f);
+    Add("glass", MeshBuilder().Box({}, {4, 1, 0.1f}).Build("pane"), glass, {-1.5f, 0.5f, 1.5f});
     auto* fx = camera->gameObject()->AddComponent<Vignette>();
-    Frame on = Draw();
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_LT(sum(on.at(cx[i], cy[i])), sum(plain.at(cx[i], cy[i])) * 7 / 10);
+    std::vector<Frame> shaded;
+    for (int withSky = 1; withSky >= 0; --withSky) {
+        SCOPED_TRACE(withSky ? "with a sky" : "over a plain background");
+        if (!withSky) settings->skybox = nullptr;
+        fx->SetEnabled(false);
+        Frame plain = Draw();
+        fx->SetEnabled(true);
+        Frame on = Draw();
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_LT(sum(on.at(cx[i], cy[i])), sum(plain.at(cx[i], cy[i])) * 7 / 10);
+        }
+        EXPECT_NEAR(on.at(kW / 2, kH / 2).r, plain.at(kW / 2, kH / 2).r, 2) << "the middle keeps its light";
+        EXPECT_LE(on.at(kW / 2, kH / 2).b, plain.at(kW / 2, kH / 2).b) << "a little warmer";
+        fx->SetEnabled(false);
+        Frame off = Draw();
+        for (int i = 0; i < 4; ++i) {
+            Pixel a = off.at(cx[i], cy[i]), p = plain.at(cx[i], cy[i]);
+            EXPECT_EQ(sum(a), sum(p));
+        }
+        EXPECT_EQ(sum(off.at(kW / 2, kH / 2)), sum(plain.at(kW / 2, kH / 2)));
+        shaded.push_back(on);
     }
-    EXPECT_NEAR(on.at(kW / 2, kH / 2).r, plain.at(kW / 2, kH / 2).r, 2) << "the middle keeps its light";
-    EXPECT_LE(on.at(kW / 2, kH / 2).b, plain.at(kW / 2, kH / 2).b) << "a little warmer";
-
-    fx->SetEnabled(false);
-    Frame off = Draw();
-    for (int i = 0; i < 4; ++i) {
-        Pixel a = off.at(cx[i], cy[i]), b = plain.at(cx[i], cy[i]);
-        EXPECT_EQ(sum(a), sum(b));
-    }
-    EXPECT_EQ(sum(off.at(kW / 2, kH / 2)), sum(plain.at(kW / 2, kH / 2)));
+    // Below the horizon the sky is the background colour, so there both ways must give one picture.
+    for (int y = kH / 2 + 8; y < kH; y += 7)
+        for (int x = 0; x < kW; x += 7) {
+            const Pixel a = shaded[0].at(x, y), c = shaded[1].at(x, y);  // with a sky, and without
+            ASSERT_LE(std::abs(a.r - c.r) + std::abs(a.g - c.g) + std::abs(a.b - c.b), 6) << x << "," << y;
+        }
 }

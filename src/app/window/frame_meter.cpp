@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/render/renderer.h"
 
@@ -20,18 +21,45 @@ void FrameMeter::FirstFrame(double sinceLaunch) {
     firstFrame_ = sinceLaunch;
 }
 
-bool FrameMeter::Frame(double seconds, const RenderStats& stats) {
+void FrameMeter::MenuUsable(double sinceLaunch) {
+    menuUsable_ = sinceLaunch;
+    if (phase_ == Phase::Loading) phase_ = Phase::Menus;
+}
+
+bool FrameMeter::Frame(double seconds, const RenderStats& stats, const FrameParts& parts) {
+    if (phase_ == Phase::Loading) return false;
+    if (phase_ == Phase::Menus) {
+        const double before = menuWall_;
+        menuWall_ += seconds;
+        if (before < kMenuSettle && menuWall_ >= kMenuSettle) menuCpuFrom_ = ProcessorSeconds();
+        if (menuWall_ >= kMenuSettle + kMenuSpan) {
+            const double wall = menuWall_ - kMenuSettle;
+            capShare_ = wall > 0 ? (ProcessorSeconds() - menuCpuFrom_) / wall : -1.0;
+            phase_ = Phase::Play;
+        }
+        return false;
+    }
     elapsed_ += seconds;
     if (elapsed_ > kWarmUp && ms_.empty()) cpuFrom_ = ProcessorSeconds();
     if (elapsed_ > kWarmUp && ms_.size() < ms_.capacity()) {
-        ms_.push_back(static_cast<float>(seconds * 1000.0));
+        const auto ms = static_cast<float>(seconds * 1000.0);
+        ms_.push_back(ms);
         drawCalls_ += stats.drawCalls;
         items_ += stats.items;
         mostDrawCalls_ = std::max(mostDrawCalls_, stats.drawCalls);
+        KeepIfWorst(ms, stats, parts);
     }
     if (elapsed_ < kWarmUp + seconds_) return false;
     cpuTo_ = ProcessorSeconds();
     return true;
+}
+
+void FrameMeter::KeepIfWorst(float ms, const RenderStats& stats, const FrameParts& parts) {
+    // Kept slowest first; a frame slower than the last kept one takes its place and sinks into order.
+    if (ms <= worst_.back().ms) return;
+    worst_.back() = {ms, static_cast<uint32_t>(ms_.size()), parts, stats.drawCalls, stats.uploads};
+    for (size_t i = worst_.size() - 1; i > 0 && worst_[i].ms > worst_[i - 1].ms; --i)
+        std::swap(worst_[i], worst_[i - 1]);
 }
 
 void FrameMeter::Print(std::FILE* out, const char* rendererName) const {
@@ -46,14 +74,35 @@ void FrameMeter::Print(std::FILE* out, const char* rendererName) const {
     const double n = static_cast<double>(std::max<size_t>(sorted.size(), 1));
     std::fprintf(out, "measure: %s, %zu frames after a %.0f s warm-up\n", rendererName, sorted.size(),
                  kWarmUp);
-    std::fprintf(out, "measure: first frame %.0f ms after the process started\n", firstFrame_ * 1000.0);
+    std::fprintf(out, "measure: first frame %.0f ms after the process started, menu usable at %.0f ms\n",
+                 firstFrame_ * 1000.0, menuUsable_ * 1000.0);
+    std::fprintf(out, "measure: menus at the 60 fps cap: %.0f %% of a core\n", capShare_ * 100.0);
     std::fprintf(out, "measure: frame median %.2f ms (%.0f fps), p99 %.2f ms (%.0f fps)\n", at(0.5),
                  at(0.5) > 0 ? 1000.0 / at(0.5) : 0.0, at(0.99), at(0.99) > 0 ? 1000.0 / at(0.99) : 0.0);
+    for (const Worst& w : worst_) {
+        if (w.ms <= 0) break;
+        std::fprintf(out,
+                     "measure: slow frame %u: %.2f ms (game %.2f, world %.2f, interface %.2f, swap %.2f, "
+                     "the rest %.2f; %u draw calls, %u uploads)\n",
+                     w.frame, static_cast<double>(w.ms), static_cast<double>(w.parts.step),
+                     static_cast<double>(w.parts.world), static_cast<double>(w.parts.ui),
+                     static_cast<double>(w.parts.swap),
+                     static_cast<double>(w.ms - w.parts.step - w.parts.world - w.parts.ui - w.parts.swap),
+                     w.drawCalls, w.uploads);
+    }
     std::fprintf(out, "measure: %.1f draw calls and %.0f items a frame (at most %u draw calls)\n",
                  static_cast<double>(drawCalls_) / n, static_cast<double>(items_) / n, mostDrawCalls_);
     // Less swayed by other work on the machine than the frame times: what a frame costs the processor,
     // the renderer's own threads included.
     std::fprintf(out, "measure: %.2f ms of processor time a frame\n", (cpuTo_ - cpuFrom_) * 1000.0 / n);
+    std::fprintf(out, "measure: peak resident memory %.1f MiB\n",
+                 static_cast<double>(PeakResidentBytes()) / (1024.0 * 1024.0));
+}
+
+uint64_t FrameMeter::PeakResidentBytes() {
+    rusage u{};
+    if (getrusage(RUSAGE_SELF, &u) != 0) return 0;
+    return static_cast<uint64_t>(u.ru_maxrss) * 1024u;  // Linux gives kilobytes
 }
 
 double FrameMeter::ProcessorSeconds() {

@@ -3,8 +3,14 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
+#include <sched.h>
+#include <time.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace bexo {
 
@@ -117,29 +123,53 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
     return true;
 }
 
-FrameLimiter::FrameLimiter(double fps)
-    : period_(static_cast<uint64_t>(static_cast<double>(SDL_GetPerformanceFrequency()) / fps)) {}
+FrameLimiter::FrameLimiter(double fps) : period_(static_cast<int64_t>(1e9 / fps)) {}
+
+int64_t FrameLimiter::NowNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 void FrameLimiter::Wait() {
-    const uint64_t freq = SDL_GetPerformanceFrequency();
-    uint64_t now = SDL_GetPerformanceCounter();
+    int64_t now = NowNs();
     if (last_ == 0) {
         last_ = now;
         return;
     }
-    const uint64_t deadline = last_ + period_;
+    const int64_t deadline = last_ + period_;
     if (now >= deadline) {
         // A little late: keep the beat. A whole frame late: start the beat afresh rather than rush.
         last_ = now >= deadline + period_ ? now : deadline;
         return;
     }
-    // SDL_Delay can oversleep by a millisecond or two; leave that stretch to the spin.
-    while (now < deadline) {
-        uint64_t leftMs = (deadline - now) * 1000 / freq;
-        SDL_Delay(leftMs > 2 ? static_cast<uint32_t>(leftMs - 2) : 0);
-        now = SDL_GetPerformanceCounter();
+    const timespec until{static_cast<time_t>(deadline / 1000000000),
+                         static_cast<long>(deadline % 1000000000)};
+    // A signal may wake the sleep early; the deadline is absolute, so sleeping again loses nothing.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
     last_ = deadline;
+}
+
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+int RasterThreadsFor(int cores) {
+    // Measured at 1280x720: on two cores three threads beat two (the game's own thread mostly waits for
+    // them while a frame is drawn); on fifteen, four and eight threads were slower than one a core. The
+    // driver's own default counts every processor of the machine, whatever the process may run on.
+    return std::clamp(cores + 1, 2, 16);
+}
+
+int LimitSoftwareRasterThreads(int threads) {
+    const char* chosen = std::getenv("LP_NUM_THREADS");
+    if (chosen && *chosen) return 0;
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    return threads;
 }
 
 }  // namespace bexo

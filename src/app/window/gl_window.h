@@ -47,16 +47,29 @@ private:
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
               std::string* error);
 
-/// Paces a loop at a fixed rate: each Wait returns one period after the previous one, sleeping most of
-/// the time and spinning the last stretch; after a frame that ran long it starts afresh rather than rush.
+/// Paces a loop at a fixed rate: each Wait returns one period after the previous one, asleep until then
+/// (an absolute deadline on the monotonic clock, so the processor is free while it waits); after a frame
+/// that ran long it starts afresh rather than rush.
 class FrameLimiter {
 public:
     explicit FrameLimiter(double fps);
     void Wait();
+    /// Nanoseconds on the clock the limiter keeps its beat by.
+    static int64_t NowNs();
 
 private:
-    uint64_t period_;
-    uint64_t last_ = 0;  // when the previous Wait returned
+    int64_t period_;
+    int64_t last_ = 0;  // when the previous Wait returned
 };
+
+/// On a software rasteriser (Mesa's llvmpipe), asks for `threads` rasteriser threads unless the user
+/// has chosen a number (LP_NUM_THREADS) already; it must run before the GL context is made. Returns the
+/// number asked for, or 0 when the user's choice stands.
+int LimitSoftwareRasterThreads(int threads);
+/// Processors this process may run on (its affinity, as `taskset` sets it).
+int UsableCores();
+/// How many rasteriser threads help at most on a machine with `cores` processors to run on: one more
+/// than the processors, up to sixteen.
+int RasterThreadsFor(int cores);
 
 }  // namespace bexo

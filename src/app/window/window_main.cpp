@@ -1,5 +1,7 @@
 #include "app/window/window_main.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "app/window/gamepads.h"
 #include "app/window/gl_window.h"
 #include "app/window/input_mapping.h"
+#include "content/loader_scene.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_overlay.h"
 #include "engine/scene/world.h"
@@ -42,6 +45,9 @@ bool InvisibleDriver(const GlWindow& w, const Options& o) {
 
 int RunWindow(const Options& options, FrameSource& source) {
     const uint64_t launch = SDL_GetPerformanceCounter();
+    // llvmpipe starts a rasteriser thread per processor of the machine, even for a process kept to a
+    // few of them (taskset); ask for the number that helps on the processors this one may use.
+    LimitSoftwareRasterThreads(RasterThreadsFor(UsableCores()));
     GlWindow window;
     std::string error;
     if (!window.Open("Valiant Bexo", 1280, 720, &error)) {
@@ -88,11 +94,20 @@ int RunWindow(const Options& options, FrameSource& source) {
     const uint64_t first = SDL_GetPerformanceCounter();
     uint64_t crashedAt = 0;  // when the hero first crashed, for --after-crash
     uint64_t previous = first;
-    bool firstFrame = true;
-    source.world().input.SetFocus(true);
+    bool firstFrame = true, menuShown = false;
+    // The time between two frames' starts is the earlier frame's: it is counted with that frame's parts.
+    FrameParts lastParts;
+    RenderStats lastStats;
+    World* shown = nullptr;
 
     while (true) {
         World& world = source.world();
+        if (&world != shown) {
+            // The loader has handed over to the game: tell the game's world about the window.
+            shown = &world;
+            world.input.SetFocus(true);
+            pointW = -1;
+        }
         int pw, ph, px, py;
         window.PointSize(pw, ph);
         window.PixelSize(px, py);
@@ -115,14 +130,22 @@ int RunWindow(const Options& options, FrameSource& source) {
         uint64_t now = SDL_GetPerformanceCounter();
         double dt = firstFrame ? 1.0 / kFps : Seconds(previous, now);
         previous = now;
+        if (meter.on() && !firstFrame && meter.Frame(dt, lastStats, lastParts)) {
+            meter.Print(stdout, renderer->name());
+            return kWindowClosed;
+        }
+        if (meter.on()) source.HoldAutopilot(meter.capped());
         source.Frame(dt);
         if (source.world().quitRequested) return kWindowClosed;  // the home screen's Quit
+        const uint64_t stepped = SDL_GetPerformanceCounter();
         renderer->Render(source.world(), pixelW, pixelH);
+        const uint64_t drawn = SDL_GetPerformanceCounter();
         if (ui) ui->Render(source.world(), pixelW, pixelH);
         if (showFps) {
             overlay.Frame(dt);
             overlay.Draw(pixelW, pixelH);
         }
+        const uint64_t overlaid = SDL_GetPerformanceCounter();
 
         if (options.afterCrash >= 0.0 && crashedAt == 0 && GameManager::State() == GameState::Dead)
             crashedAt = SDL_GetPerformanceCounter();
@@ -144,17 +167,25 @@ int RunWindow(const Options& options, FrameSource& source) {
         }
 
         window.Swap();
+        const uint64_t swapped = SDL_GetPerformanceCounter();
         if (firstFrame && options.fps)
             std::fprintf(stderr, "bexo: first frame %.0f ms after the window was asked for (%s)\n",
-                         Seconds(launch, SDL_GetPerformanceCounter()) * 1000.0, renderer->name());
+                         Seconds(launch, swapped) * 1000.0, renderer->name());
         if (firstFrame && meter.on()) meter.FirstFrame(FrameMeter::ProcessAge());
-        firstFrame = false;
-        if (!meter.on()) {
-            limiter.Wait();
-        } else if (meter.Frame(dt, renderer->stats())) {
-            meter.Print(stdout, renderer->name());
-            return kWindowClosed;
+        if (!menuShown && !source.loading()) {
+            menuShown = true;
+            if (options.fps)
+                std::fprintf(stderr, "bexo: game on screen %.0f ms after the window was asked for\n",
+                             Seconds(launch, swapped) * 1000.0);
+            if (meter.on()) meter.MenuUsable(FrameMeter::ProcessAge());
         }
+        firstFrame = false;
+        lastParts = {static_cast<float>(Seconds(now, stepped) * 1000.0),
+                     static_cast<float>(Seconds(stepped, drawn) * 1000.0),
+                     static_cast<float>(Seconds(drawn, overlaid) * 1000.0),
+                     static_cast<float>(Seconds(overlaid, swapped) * 1000.0)};
+        lastStats = renderer->stats();
+        if (!meter.on() || meter.capped()) limiter.Wait();
     }
 }
 
@@ -162,15 +193,31 @@ SessionSource::SessionSource(const Options& options) : options_(options) {}
 SessionSource::~SessionSource() = default;
 
 bool SessionSource::Begin(std::string* error) {
-    session_ = GameSession::Create(options_, true, error);
-    return session_ != nullptr;
+    session_ = GameSession::Open(options_, true, error);
+    if (!session_) return false;
+    loader_ = std::make_unique<World>();
+    autoload_ = content::BuildLoaderScene(*loader_, session_->world());
+    return true;
 }
 
 World& SessionSource::world() {
-    return session_->world();
+    return loader_ ? *loader_ : session_->world();
 }
 
 void SessionSource::Frame(double realSeconds) {
+    if (loader_) {
+        // The frame after the last part was built (and shown at 100 %) is the game's first.
+        if (!autoload_->isDone()) {
+            loader_->Step(realSeconds);
+            return;
+        }
+        autoload_ = nullptr;
+        loader_.reset();
+        session_->SceneBuilt();
+        // What the loading used and let go of (the builders' scratch, the loader's own scene) goes back to
+        // the system rather than staying resident for the whole session.
+        malloc_trim(0);
+    }
     session_->Frame(realSeconds);
 }
 

@@ -29,6 +29,10 @@ AudioCore::AudioCore()
     freeChannels.reserve(64);
 }
 
+namespace {
+bool coreGone = false;  // the layer is torn down at exit: clips still held then free nothing more
+}
+
 AudioCore::~AudioCore() {
     // Sources that outlive the layer must not reach back into it.
     for (AudioSource* s : sources) {
@@ -36,11 +40,24 @@ AudioCore::~AudioCore() {
         s->registry_ = -1;
     }
     sources.clear();
-    for (auto& clip : library)
-        if (clip->data_) {
+    for (auto& weak : library)
+        if (AudioClipRef clip = weak.lock(); clip && clip->data_) {
             backend->Free(clip->data_);
             clip->data_ = nullptr;
         }
+    coreGone = true;
+}
+
+bool AudioCore::LoadInto(AudioClip& clip, float* length, std::string* error) const {
+    return clip.streamed_ ? backend->LoadStream(clip.file_, &clip.data_, length, error)
+                          : backend->Load(clip.file_, &clip.data_, length, error);
+}
+
+void AudioCore::Forget(AudioClip& clip) {
+    if (clip.data_) backend->Free(clip.data_);
+    clip.data_ = nullptr;
+    std::erase_if(library, [](const std::weak_ptr<AudioClip>& w) { return w.expired(); });
+    if (auto it = byFile.find(clip.file_); it != byFile.end() && it->second.expired()) byFile.erase(it);
 }
 
 void WarnUnreadableClip(const std::string& name, const std::string& reason) {
@@ -55,18 +72,19 @@ TimeNs AudioCore::Now() {
 void AudioCore::UseBackend(std::unique_ptr<AudioBackend> next) {
     for (AudioSource* s : sources)
         s->Stop();
-    for (auto& clip : library)
-        if (clip->data_) {
+    for (auto& weak : library)
+        if (AudioClipRef clip = weak.lock(); clip && clip->data_) {
             backend->Free(clip->data_);
             clip->data_ = nullptr;
         }
     backend = std::move(next);
     backend->SetChannelCount(channelCount);
     if (backend->kind() == AudioBackendKind::Null) return;
-    for (auto& clip : library) {
-        if (!clip->readable_) continue;
+    for (auto& weak : library) {
+        AudioClipRef clip = weak.lock();
+        if (!clip || !clip->readable_) continue;
         std::string error;
-        if (!backend->Load(clip->file_, &clip->data_, nullptr, &error)) {
+        if (!LoadInto(*clip, nullptr, &error)) {
             clip->data_ = nullptr;
             clip->readable_ = false;
             WarnUnreadableClip(clip->name_, error);
@@ -170,13 +188,20 @@ void Audio::SetClipFolder(const std::filesystem::path& folder) {
     detail::Core().clipFolder = folder;
 }
 
-AudioClipRef Audio::LoadClip(const std::filesystem::path& file) {
+AudioClip::~AudioClip() {
+    if (file_.empty() || detail::coreGone) return;  // a silent clip holds nothing of the layer's
+    detail::Core().Forget(*this);
+}
+
+AudioClipRef Audio::LoadClip(const std::filesystem::path& file, bool streamed) {
     auto& core = detail::Core();
     const std::filesystem::path key = file.lexically_normal();
-    if (auto it = core.byFile.find(key); it != core.byFile.end()) return it->second;
+    if (auto it = core.byFile.find(key); it != core.byFile.end())
+        if (AudioClipRef held = it->second.lock()) return held;
 
     auto clip = std::make_shared<AudioClip>(key.stem().string());
     clip->file_ = key;
+    clip->streamed_ = streamed;
     std::string error;
     float length = 0.0f;
     const detail::ProbeResult probe = detail::ProbeClip(key, &length, &error);
@@ -188,7 +213,7 @@ AudioClipRef Audio::LoadClip(const std::filesystem::path& file) {
     if (core.backend->kind() != AudioBackendKind::Null && probe != detail::ProbeResult::Unreadable) {
         float decoded = 0.0f;
         std::string decodeError;
-        if (core.backend->Load(key, &clip->data_, probed ? nullptr : &decoded, &decodeError)) {
+        if (core.LoadInto(*clip, probed ? nullptr : &decoded, &decodeError)) {
             if (!probed) clip->length_ = decoded;
             clip->readable_ = true;
         } else {
@@ -200,11 +225,12 @@ AudioClipRef Audio::LoadClip(const std::filesystem::path& file) {
     if (!clip->readable_) detail::WarnUnreadableClip(clip->name_, error);
     core.Register(*clip);
     core.library.push_back(clip);
-    core.byFile.emplace(key, clip);
+    core.byFile.insert_or_assign(key, clip);
     return clip;
 }
 
-std::vector<AudioClipRef> Audio::LoadClips(const std::filesystem::path& folder) {
+std::vector<AudioClipRef> Audio::LoadClips(const std::filesystem::path& folder,
+                                           std::span<const std::string_view> streamed) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -220,15 +246,23 @@ std::vector<AudioClipRef> Audio::LoadClips(const std::filesystem::path& folder) 
     std::sort(files.begin(), files.end());
     std::vector<AudioClipRef> clips;
     clips.reserve(files.size());
-    for (const auto& f : files)
-        clips.push_back(LoadClip(f));
+    for (const auto& f : files) {
+        const std::string stem = f.stem().string();
+        clips.push_back(LoadClip(f, std::find(streamed.begin(), streamed.end(), stem) != streamed.end()));
+    }
     return clips;
 }
 
 AudioClipRef Audio::FindClip(std::string_view name) {
-    for (const auto& clip : detail::Core().library)
-        if (clip->name() == name) return clip;
+    for (const auto& weak : detail::Core().library)
+        if (AudioClipRef clip = weak.lock(); clip && clip->name() == name) return clip;
     return nullptr;
+}
+
+size_t Audio::HeldClipCount() {
+    const auto& library = detail::Core().library;
+    return static_cast<size_t>(
+        std::count_if(library.begin(), library.end(), [](const auto& w) { return !w.expired(); }));
 }
 
 AudioClipRef Audio::MakeSilentClip(std::string name, float length) {

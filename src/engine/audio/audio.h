@@ -3,7 +3,7 @@
 // so a headless run reports what a windowed one would.
 //
 //     Audio::Init(AudioBackendKind::SdlMixer);       // once, before loading clips
-//     auto clips = Audio::LoadClips();                // every clip in the asset folder, once
+//     auto clips = Audio::LoadClips({"Music"});       // every clip in the asset folder; "Music" streams
 //     ...
 //     Audio::Shutdown();                              // before SDL_Quit
 #pragma once
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,14 +43,23 @@ public:
     static const std::filesystem::path& ClipFolder();
     static void SetClipFolder(const std::filesystem::path& folder);
 
-    /// The clip of a file, named by the file's stem. Each file is read once; later calls return the same
-    /// clip. A missing or unreadable file gives a silent clip and one log line naming it.
-    static AudioClipRef LoadClip(const std::filesystem::path& file);
-    /// Every .ogg and .wav file of the folder, in name order; one log line if the folder cannot be listed.
-    static std::vector<AudioClipRef> LoadClips(const std::filesystem::path& folder);
-    static std::vector<AudioClipRef> LoadClips() { return LoadClips(ClipFolder()); }
-    /// A clip loaded earlier, by name; null if none.
+    /// The clip of a file, named by the file's stem. While anything holds the clip, later calls return the
+    /// same clip without reading the file again; once nothing does, its sound is freed and a later call
+    /// reads the file afresh. A `streamed` clip is played from its file as it goes rather than decoded
+    /// whole (music: one streamed clip plays at a time). A missing or unreadable file gives a silent clip
+    /// and one log line naming it.
+    static AudioClipRef LoadClip(const std::filesystem::path& file, bool streamed = false);
+    /// Every .ogg and .wav file of the folder, in name order, the clips named in `streamed` streamed; one
+    /// log line if the folder cannot be listed.
+    static std::vector<AudioClipRef> LoadClips(const std::filesystem::path& folder,
+                                               std::span<const std::string_view> streamed = {});
+    static std::vector<AudioClipRef> LoadClips(std::span<const std::string_view> streamed = {}) {
+        return LoadClips(ClipFolder(), streamed);
+    }
+    /// A clip loaded from a file and still held, by name; null if none.
     static AudioClipRef FindClip(std::string_view name);
+    /// Clips loaded from files that something still holds.
+    static size_t HeldClipCount();
     /// A silent clip of the given length, counted like any other (placeholders and tests).
     static AudioClipRef MakeSilentClip(std::string name, float length);
 

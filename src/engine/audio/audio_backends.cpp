@@ -1,8 +1,9 @@
-// The two outputs: nothing at all, and the sound device through SDL_mixer (one mixer channel per source,
-// every clip a decoded chunk, decoded in the background).
+// The two outputs: nothing at all, and the sound device through SDL_mixer (one mixer channel per source;
+// every effect a chunk decoded in the background, music played from its file as it goes).
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -34,6 +35,8 @@ public:
 // Decoding every clip takes a few hundred milliseconds, so it is done on a thread of its own while the
 // game starts: Load only queues the file. A channel asked to play a clip still being decoded starts it
 // the moment the clip is ready (that clip is decoded next), keeping any pause asked for meanwhile.
+// A streamed clip is only opened there; it plays on SDL_mixer's one music stream, so starting a streamed
+// clip on any channel takes the stream from the channel that had it.
 class SdlMixerBackend final : public AudioBackend {
 public:
     // An SDL thread: SDL keeps per-thread state for the threads that call it, and frees it only for its own.
@@ -52,8 +55,11 @@ public:
         wake_.notify_all();
         if (worker_) SDL_WaitThread(worker_, nullptr);
         Mix_HaltChannel(-1);
-        for (auto& c : clips_)
+        Mix_HaltMusic();
+        for (auto& c : clips_) {
             if (c->chunk) Mix_FreeChunk(c->chunk);
+            if (c->music) Mix_FreeMusic(c->music);
+        }
         clips_.clear();
         Mix_CloseAudio();
         Mix_Quit();
@@ -62,20 +68,29 @@ public:
     AudioBackendKind kind() const override { return AudioBackendKind::SdlMixer; }
 
     bool Load(const std::filesystem::path& file, void** data, float* length, std::string* error) override {
+        return Add(file, false, data, length, error);
+    }
+    bool LoadStream(const std::filesystem::path& file, void** data, float* length,
+                    std::string* error) override {
+        return Add(file, true, data, length, error);
+    }
+    bool Add(const std::filesystem::path& file, bool stream, void** data, float* length, std::string* error) {
         auto clip = std::make_unique<Clip>();
         clip->file = file.string();
+        clip->stream = stream;
         if (length || !worker_) {
-            // The caller needs the length now (only the decoded sound can tell it), or there is no thread
+            // The caller needs the length now (only the opened sound can tell it), or there is no thread
             // to decode on.
-            clip->chunk = Mix_LoadWAV(clip->file.c_str());
-            if (!clip->chunk) {
+            if (!Open(*clip)) {
                 *error = Mix_GetError();
                 return false;
             }
             clip->state = Clip::State::Ready;
             int freq = 0, channels = 0;
             Uint16 format = 0;
-            if (length && Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
+            if (length && clip->music) {
+                *length = static_cast<float>(std::max(0.0, Mix_MusicDuration(clip->music)));
+            } else if (length && Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
                 const double frameBytes = static_cast<double>(channels) * (SDL_AUDIO_BITSIZE(format) / 8);
                 *length = static_cast<float>(clip->chunk->alen / frameBytes / freq);
             }
@@ -99,6 +114,10 @@ public:
         }
         std::erase(queue_, clip);
         if (clip->chunk) Mix_FreeChunk(clip->chunk);  // stops the channels playing it
+        if (clip->music) {
+            if (streaming_ == clip) StopStream();
+            Mix_FreeMusic(clip->music);
+        }
         Forget(clip);
     }
     void SetChannelCount(int count) override {
@@ -116,6 +135,7 @@ public:
         auto* clip = static_cast<Clip*>(data);
         if (!clip || clip->state == Clip::State::Failed) {
             Mix_HaltChannel(channel);
+            if (streamChannel_ == channel) StopStream();
             if (clip && !clip->warned) {
                 clip->warned = true;
                 const std::string name = std::filesystem::path(clip->file).stem().string(), why = clip->error;
@@ -125,10 +145,11 @@ public:
             return;
         }
         if (clip->state == Clip::State::Ready) {
-            Mix_PlayChannel(channel, clip->chunk, loop ? -1 : 0);
+            Play(channel, *clip, loop);
             return;
         }
         Mix_HaltChannel(channel);
+        if (streamChannel_ == channel) StopStream();
         pending_.push_back({channel, clip, loop, false});
         // Wanted now: decoded next.
         if (clip->state == Clip::State::Queued) {
@@ -140,11 +161,14 @@ public:
         std::lock_guard lock(mutex_);
         DropPending(channel);
         Mix_HaltChannel(channel);
+        if (streamChannel_ == channel) StopStream();
     }
     void Pause(int channel) override {
         std::lock_guard lock(mutex_);
         if (Pending* p = PendingOn(channel))
             p->paused = true;
+        else if (streamChannel_ == channel)
+            Mix_PauseMusic();
         else
             Mix_Pause(channel);
     }
@@ -152,12 +176,17 @@ public:
         std::lock_guard lock(mutex_);
         if (Pending* p = PendingOn(channel))
             p->paused = false;
+        else if (streamChannel_ == channel)
+            Mix_ResumeMusic();
         else
             Mix_Resume(channel);
     }
     void SetVolume(int channel, float volume) override {
         std::lock_guard lock(mutex_);
-        Mix_Volume(channel, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+        // The channel keeps the volume even while it streams, so a stream started on it later finds it.
+        const int v = static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
+        Mix_Volume(channel, v);
+        if (streamChannel_ == channel) Mix_VolumeMusic(v);
     }
     void FinishLoading() override {
         std::unique_lock lock(mutex_);
@@ -168,7 +197,9 @@ private:
     struct Clip {
         enum class State { Queued, Decoding, Ready, Failed };
         std::string file;
+        bool stream = false;  // opened as music: decoded from the file as it plays
         Mix_Chunk* chunk = nullptr;
+        Mix_Music* music = nullptr;
         State state = State::Queued;
         bool freed = false;   // let go of while it was being decoded
         bool warned = false;  // its failure has been said
@@ -189,28 +220,63 @@ private:
             queue_.pop_front();
             clip->state = Clip::State::Decoding;
             busy_ = true;
-            const std::string file = clip->file;
+            Clip opened;
+            opened.file = clip->file;
+            opened.stream = clip->stream;
             lock.unlock();
-            Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
-            std::string error = chunk ? std::string() : std::string(Mix_GetError());
+            const bool ok = Open(opened);
+            std::string error = ok ? std::string() : std::string(Mix_GetError());
             lock.lock();
             busy_ = false;
             if (clip->freed) {
-                if (chunk) Mix_FreeChunk(chunk);
+                if (opened.chunk) Mix_FreeChunk(opened.chunk);
+                if (opened.music) Mix_FreeMusic(opened.music);
                 Forget(clip);
             } else {
-                clip->chunk = chunk;
-                clip->state = chunk ? Clip::State::Ready : Clip::State::Failed;
+                clip->chunk = opened.chunk;
+                clip->music = opened.music;
+                clip->state = ok ? Clip::State::Ready : Clip::State::Failed;
                 clip->error = std::move(error);
                 for (const Pending& p : pending_) {
-                    if (p.clip != clip || !chunk) continue;
-                    Mix_PlayChannel(p.channel, chunk, p.loop ? -1 : 0);
-                    if (p.paused) Mix_Pause(p.channel);
+                    if (p.clip != clip || !ok) continue;
+                    Play(p.channel, *clip, p.loop);
+                    if (!p.paused) continue;
+                    if (streamChannel_ == p.channel)
+                        Mix_PauseMusic();
+                    else
+                        Mix_Pause(p.channel);
                 }
                 DropPendingOf(clip);
             }
             done_.notify_all();
         }
+    }
+    // Decodes an effect whole, or opens a stream; false with SDL_mixer's error set.
+    static bool Open(Clip& clip) {
+        if (clip.stream)
+            clip.music = Mix_LoadMUS(clip.file.c_str());
+        else
+            clip.chunk = Mix_LoadWAV(clip.file.c_str());
+        return clip.music || clip.chunk;
+    }
+    // Called with the lock held, for a clip that is ready.
+    void Play(int channel, Clip& clip, bool loop) {
+        if (!clip.music) {
+            if (streamChannel_ == channel) StopStream();
+            Mix_PlayChannel(channel, clip.chunk, loop ? -1 : 0);
+            return;
+        }
+        Mix_HaltChannel(channel);
+        Mix_HaltMusic();  // also ends a fade, which Mix_PlayMusic would wait for
+        Mix_VolumeMusic(Mix_Volume(channel, -1));
+        Mix_PlayMusic(clip.music, loop ? -1 : 0);
+        streamChannel_ = channel;
+        streaming_ = &clip;
+    }
+    void StopStream() {
+        Mix_HaltMusic();
+        streamChannel_ = -1;
+        streaming_ = nullptr;
     }
     // Called with the lock held.
     void DropPending(int channel) {
@@ -235,7 +301,9 @@ private:
     std::vector<Pending> pending_;
     bool quit_ = false, busy_ = false;
     int allocated_ = 0;
-    SDL_Thread* worker_;  // last: it starts once everything it uses is in place
+    int streamChannel_ = -1;           // the channel that has the music stream
+    const Clip* streaming_ = nullptr;  // ... and the clip it plays there
+    SDL_Thread* worker_;               // last: it starts once everything it uses is in place
 };
 
 }  // namespace

@@ -27,6 +27,12 @@ public:
     /// once and its length in seconds written there; without, the output may decode it later (a clip
     /// that then fails plays silence and is named in one log line when first played).
     virtual bool Load(const std::filesystem::path& file, void** data, float* length, std::string* error) = 0;
+    /// As Load, for a clip played from its file as it goes (music) rather than decoded whole. An output
+    /// with nothing to gain from that loads it as any other clip.
+    virtual bool LoadStream(const std::filesystem::path& file, void** data, float* length,
+                            std::string* error) {
+        return Load(file, data, length, error);
+    }
     /// Returns once every clip loaded so far is decoded.
     virtual void FinishLoading() {}
     virtual void Free(void* data) = 0;
@@ -56,8 +62,10 @@ struct AudioCore {
 
     std::unique_ptr<AudioBackend> backend;
     std::map<std::string, uint64_t> counts;
-    std::vector<AudioClipRef> library;
-    std::map<std::filesystem::path, AudioClipRef> byFile;
+    // Clips loaded from files, while something (a scene, a source playing it) holds them: the last
+    // holder to let go frees the clip's sound.
+    std::vector<std::weak_ptr<AudioClip>> library;
+    std::map<std::filesystem::path, std::weak_ptr<AudioClip>> byFile;
     std::filesystem::path clipFolder;
     std::vector<AudioSource*> sources;  // every source that holds a channel
     std::vector<int> freeChannels;
@@ -66,6 +74,8 @@ struct AudioCore {
     bool listenerPaused = false;
 
     void UseBackend(std::unique_ptr<AudioBackend> next);
+    bool LoadInto(AudioClip& clip, float* length, std::string* error) const;
+    void Forget(AudioClip& clip);
     void Register(AudioClip& clip);
     void CountPlay(AudioClip& clip);
     int AcquireChannel(AudioSource* s);

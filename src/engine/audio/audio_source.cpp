@@ -25,6 +25,7 @@ AudioSource::~AudioSource() {
 void AudioSource::SetClip(AudioClipRef clip) {
     if (clip == clip_) return;
     Stop();
+    current_.reset();  // a clip this source no longer plays is not kept alive by it
     clip_ = std::move(clip);
 }
 
@@ -101,6 +102,7 @@ void AudioSource::Stop() {
     elapsedNs_ = 0;
     restartOnResume_ = false;
     if (channel_ >= 0) Core().backend->Stop(channel_);
+    current_.reset();
 }
 
 void AudioSource::Pause() {

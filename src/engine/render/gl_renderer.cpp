@@ -1,6 +1,6 @@
 // The OpenGL backend: one instanced draw per batch of the frame's draw list, the bend, lighting and fog
-// in the vertex shader, a sky gradient filled in behind the world, and the camera's vignette multiplied
-// over the finished picture.
+// in the vertex shader, a sky gradient filled in behind the world, and the camera's vignette and grade
+// worked into every fragment's final colour (a pass of its own only where no sky covers the background).
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -89,6 +89,19 @@ void main() {
 }
 )";
 
+// The camera's vignette and grade, applied to a fragment's final colour where it lands on the screen. A
+// blended fragment shaded this way gives the same picture as shading the blended result, so the world,
+// its transparent things and the sky each do it in their own shader and no pass over the screen is left.
+constexpr const char* kShade = R"(
+uniform vec4 uShade;       // x, y: 2 / the viewport's size; z: width / height; w: 1 / the corner's distance
+uniform vec4 uShadeGrade;  // rgb: the grade; a: the vignette's strength (white and 0: no change)
+vec3 Shade(vec3 c) {
+    vec2 p = gl_FragCoord.xy * uShade.xy - 1.0;
+    float d = length(p * vec2(uShade.z, 1.0)) * uShade.w;  // 0 in the centre, 1 in a corner
+    return c * (uShadeGrade.rgb * (1.0 - uShadeGrade.a * smoothstep(0.45, 1.0, d)));
+}
+)";
+
 constexpr const char* kWorldFragment = R"(
 in vec4 vColor;
 out vec4 oColor;
@@ -102,11 +115,11 @@ uniform sampler2D uEmissionMap;
 void main() {
     vec4 c = vColor * texture(uMainTex, vUV);
     c.rgb += vEmission * texture(uEmissionMap, vUV).rgb;
-    oColor = vec4(mix(c.rgb, uFogColor, vFog), c.a);
+    oColor = vec4(Shade(mix(c.rgb, uFogColor, vFog)), c.a);
 }
 #else
 void main() {
-    oColor = vColor;
+    oColor = vec4(Shade(vColor.rgb), vColor.a);
 }
 #endif
 )";
@@ -129,12 +142,12 @@ constexpr const char* kSkyFragment = R"(
 in vec4 vColor;
 out vec4 oColor;
 void main() {
-    oColor = vColor;
+    oColor = vec4(Shade(vColor.rgb), vColor.a);
 }
 )";
 
-// The camera's vignette and grade: one triangle over the whole screen whose colour the blend multiplies
-// into the finished picture, so the pass needs no copy of the picture and no second target.
+// The camera's vignette and grade over a background no sky covers: one triangle over the whole screen
+// whose colour the blend multiplies into the finished picture.
 constexpr const char* kVignetteVertex = R"(
 out vec2 vPos;
 void main() {
@@ -179,15 +192,42 @@ static_assert(sizeof(Instance) == 80);
 
 uint32_t nextRendererId = 1;
 
+// What kShade reads, for one frame.
+struct ShadeParams {
+    float shade[4] = {0, 0, 1, 1};
+    float grade[4] = {1, 1, 1, 0};
+    bool on = false;
+};
+struct ShadeUniforms {
+    GLint shade = -1, grade = -1;
+    void Find(GLuint program) {
+        shade = glGetUniformLocation(program, "uShade");
+        grade = glGetUniformLocation(program, "uShadeGrade");
+    }
+    // Off, the grade is white and the strength 0, which leaves every colour exactly as it was: a branch
+    // on a uniform costs llvmpipe more than the few operations it would skip.
+    void Set(const ShadeParams& p) const {
+        static constexpr float kNone[4] = {1, 1, 1, 0};
+        glUniform4fv(shade, 1, p.shade);
+        glUniform4fv(grade, 1, p.on ? p.grade : kNone);
+    }
+};
+
+std::string ShadedFragment(const char* fragment) {
+    return std::string(kShade) + fragment;
+}
+
 struct WorldProgram {
     GLuint id = 0;
     bool failed = false;  // would not build: its batches are left out
     GLint view = -1, proj = -1, bend = -1, toSun = -1, sun = -1, ambient = -1, fog = -1, fogColor = -1;
+    ShadeUniforms shade;
     bool Init(const std::string& header, int fogMode, bool textured, std::string* error) {
         std::string defines = header + "#define FOG_MODE " + std::to_string(fogMode) + "\n";
         if (textured) defines += "#define TEXTURED\n";
-        id = LinkGlProgram(defines, kWorldVertex, kWorldFragment, error);
+        id = LinkGlProgram(defines, kWorldVertex, ShadedFragment(kWorldFragment).c_str(), error);
         if (!id) return false;
+        shade.Find(id);
         view = glGetUniformLocation(id, "uView");
         proj = glGetUniformLocation(id, "uProj");
         bend = glGetUniformLocation(id, "uBend");
@@ -203,8 +243,9 @@ struct WorldProgram {
         }
         return true;
     }
-    void SetFrame(const ViewParams& v, const Environment& e) const {
+    void SetFrame(const ViewParams& v, const Environment& e, const ShadeParams& sp) const {
         glUseProgram(id);
+        shade.Set(sp);
         glUniformMatrix4fv(view, 1, GL_FALSE, v.view.m);
         glUniformMatrix4fv(proj, 1, GL_FALSE, v.projection.m);
         glUniform2f(bend, e.bendSide, e.bendDown);
@@ -257,8 +298,9 @@ public:
         // costs a few milliseconds of start-up, and most runs use one or two. This one proves the sources
         // build on this driver.
         if (!programs_[1][0].Init(header, 1, false, error)) return false;
-        sky_ = LinkGlProgram(header, kSkyVertex, kSkyFragment, error);
+        sky_ = LinkGlProgram(header, kSkyVertex, ShadedFragment(kSkyFragment).c_str(), error);
         if (!sky_) return false;
+        skyShade_.Find(sky_);
         glGenVertexArrays(1, &skyVao_);
         glGenBuffers(1, &skyVbo_);
         glGenBuffers(1, &skyIbo_);
@@ -315,6 +357,7 @@ public:
         stats_.items = static_cast<uint32_t>(list_.items().size());
         stats_.culled = static_cast<uint32_t>(list_.culledCount());
         stats_.triangles = 0;
+        stats_.uploads = 0;
 
         glViewport(0, 0, width > 0 ? width : 1, height > 0 ? height : 1);
         glDepthMask(GL_TRUE);
@@ -340,6 +383,20 @@ public:
                    : env.fogMode == FogMode::Exponential ? 2
                                                          : 3;
         ready_[0] = ready_[1] = false;
+        // With a sky the world and the sky between them cover every pixel, so the vignette and grade go
+        // into their own colours; without one, the background is shaded by a pass of its own.
+        const bool shaded = view.vignette > 0.0f || view.grade != Color::white();
+        const float w = static_cast<float>(width > 0 ? width : 1),
+                    h = static_cast<float>(height > 0 ? height : 1);
+        shade_.on = shaded && env.sky;
+        shade_.shade[0] = 2.0f / w;
+        shade_.shade[1] = 2.0f / h;
+        shade_.shade[2] = view.aspect;
+        shade_.shade[3] = 1.0f / std::sqrt(view.aspect * view.aspect + 1.0f);
+        shade_.grade[0] = view.grade.r;
+        shade_.grade[1] = view.grade.g;
+        shade_.grade[2] = view.grade.b;
+        shade_.grade[3] = view.vignette;
 
         const auto& batches = list_.batches();
         size_t b = 0;
@@ -357,7 +414,7 @@ public:
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
-        if (view.vignette > 0.0f || view.grade != Color::white()) DrawVignette(view);
+        if (shaded && !env.sky) DrawVignette(view);
         glBindVertexArray(0);
     }
 
@@ -406,6 +463,7 @@ private:
         GpuMesh& g = meshes_[m.gpu.slot];
         if (m.gpu.version != m.version()) {
             m.gpu.version = m.version();
+            ++stats_.uploads;
             glBindVertexArray(g.vao);
             glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)),
@@ -431,6 +489,7 @@ private:
         GLuint name = textures_[t->gpu.slot];
         if (t->gpu.version != t->version()) {
             t->gpu.version = t->version();
+            ++stats_.uploads;
             glBindTexture(GL_TEXTURE_2D, name);
             // Pictures are stored from the top row; texture coordinate v = 0 is their bottom.
             const size_t row = static_cast<size_t>(t->width()) * 4;
@@ -484,6 +543,7 @@ private:
         if (!prog.id) {
             if (prog.failed) return;
             std::string error;
+            ++stats_.uploads;
             if (!prog.Init(header_, fogMode_, textured, &error)) {
                 prog.failed = true;
                 Debug::LogError("renderer: " + error);
@@ -492,7 +552,7 @@ private:
         }
         bool& ready = ready_[textured ? 1 : 0];
         if (!ready) {
-            prog.SetFrame(view, env);
+            prog.SetFrame(view, env, shade_);
             ready = true;
             current_ = &prog;
         } else if (current_ != &prog) {
@@ -544,8 +604,12 @@ private:
                 if (up > -kSkyCut && firstRow < 0) firstRow = std::max(r - 1, 0);
             }
         }
+        // The vignette needs every pixel the world leaves drawn by a shader of its own: then the whole
+        // grid is drawn, and the depth test keeps it to those pixels.
+        if (shade_.on) firstRow = 0;
         if (firstRow < 0 || firstRow >= kSkyRows) return;  // looking straight down: all of it is below
         glUseProgram(sky_);
+        skyShade_.Set(shade_);
         current_ = nullptr;
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
@@ -589,6 +653,8 @@ private:
     GLuint sky_ = 0, skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, white_ = 0;
     GLuint vignette_ = 0;
     GLint vignetteAspect_ = -1, vignetteStrength_ = -1, vignetteGrade_ = -1;
+    ShadeUniforms skyShade_;
+    ShadeParams shade_;
     std::array<SkyVertex, (kSkyRows + 1) * (kSkyCols + 1)> skyGrid_{};
     GLuint instanceBuffers_[kRing] = {};
     size_t ringCapacity_[kRing] = {};

@@ -18,6 +18,7 @@ struct RenderStats {
     uint32_t items = 0;
     uint32_t culled = 0;
     uint64_t triangles = 0;
+    uint32_t uploads = 0;  // last frame: meshes, textures and shader programs sent to the GPU
 };
 
 class Renderer {

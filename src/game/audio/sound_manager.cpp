@@ -1,5 +1,8 @@
 #include "game/audio/sound_manager.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/ui/toggle.h"
 
 #include "engine/audio/audio.h"
@@ -247,9 +250,11 @@ void SoundManager::OnMenus() {
 void LoadGameClips(SoundManager& manager) {
     manager.sounds.clear();
     manager.music.clear();
-    for (AudioClipRef& clip : Audio::LoadClips()) {
-        const std::string& n = clip->name();
-        const bool isMusic = n == "IntroLoop" || n == "GameLoop" || n == "AMNA_SAMNA";
+    // The tracks play from their files as they go; only the short effects are kept decoded.
+    static constexpr std::string_view kTracks[] = {"IntroLoop", "GameLoop", "AMNA_SAMNA"};
+    for (AudioClipRef& clip : Audio::LoadClips(kTracks)) {
+        const bool isMusic =
+            std::find(std::begin(kTracks), std::end(kTracks), clip->name()) != std::end(kTracks);
         (isMusic ? manager.music : manager.sounds).push_back(std::move(clip));
     }
     if (!manager.introMix) manager.introMix = std::make_shared<AudioMixerGroup>("IntroMix");

@@ -87,7 +87,8 @@ private:
 };
 
 /// Loads every clip in the audio asset folder into the manager: the music tracks ("IntroLoop", "GameLoop",
-/// "AMNA_SAMNA") into `music`, the rest into `sounds`; makes the two music groups if content gave none.
+/// "AMNA_SAMNA"), streamed, into `music`, the rest into `sounds`; makes the two music groups if content
+/// gave none.
 void LoadGameClips(SoundManager& manager);
 
 /// Keeps its object's audio source enabled exactly when the "Sound" setting is on.
