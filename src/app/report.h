@@ -45,7 +45,13 @@ struct HeadlessReport {
     double companionSeconds = 0;            // seconds Tiko rode beside the hero
     int64_t crashes = 0;
     int64_t helmetSaves = 0;
-    std::map<std::string, int> cameraPoses;  // times the camera took up each pose
+    std::map<std::string, int> cameraPoses;   // times the camera took up each pose
+    int missionsCompleted = 0;                // missions met, as the missions file records them
+    std::string missionNow;                   // the current mission's description
+    std::map<std::string, int> storeRentals;  // outfit -> rents, with coins or by video
+    int shopPurchases = 0;
+    int64_t coinsSpentInStore = 0;
+    std::map<std::string, int> screensShown;  // screen -> times shown
 
     void WriteJson(std::ostream& out) const;
     void WriteText(std::ostream& out) const;

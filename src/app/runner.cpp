@@ -20,6 +20,7 @@
 #include "engine/ui/font.h"
 #include "game/core/game_manager.h"
 #include "game/core/pool_ledger.h"
+#include "game/missions/mission_control.h"
 #include "game/player/player_control.h"
 #include "game/track/level_manager.h"
 #include "game/track/placement.h"
@@ -36,6 +37,14 @@ void AddEvents(HeadlessReport& r, const SessionStats& stats) {
     for (int e = 0; e < SessionStats::kEventCount; ++e)
         r.events[SessionStats::kEventNames[static_cast<size_t>(e)]] =
             stats.eventsFired[static_cast<size_t>(e)];
+}
+void AddStore(HeadlessReport& r, const SessionStats& stats) {
+    for (const auto& [name, n] : stats.storeRentals)
+        r.storeRentals[name] = n;
+    r.shopPurchases = stats.shopPurchases;
+    r.coinsSpentInStore = stats.coinsSpentInStore;
+    for (const auto& [name, n] : stats.screensShown)
+        r.screensShown[name] = n;
 }
 }  // namespace
 
@@ -139,6 +148,11 @@ int RunHeadless(const Options& options, std::ostream& out) {
         for (size_t b = 0; b < gm->stats.boostsUsed.size(); ++b)
             r.boostsUsed[kBoostReportNames[b]] = gm->stats.boostsUsed[b];
         r.companionSeconds = gm->stats.companionSeconds;
+        AddStore(r, gm->stats);
+    }
+    if (const MissionControl* mc = MissionControl::instance) {
+        r.missionsCompleted = static_cast<int>(mc->completedMissions.size());
+        if (const Mission* m = mc->CurrentMission()) r.missionNow = m->description;
     }
     if (PlayerControl* p = PlayerControl::instance) {
         r.crashes = p->crashes;
