@@ -521,7 +521,8 @@ StoreItem* BuildStoreItem(World& w, Transform* items, const std::string& name, i
     item->bexoModel = model.model;
     item->vehicleThumb = model.thumbnail;
 
-    Text* title = Label(w, "Name", go->transform(), OutfitTitle(name), 38, Color::white());
+    // Between the carousel's arrows.
+    Text* title = Label(w, "Name", go->transform(), OutfitTitle(name), 30, Color::white());
     Place(title->gameObject(), {0.5f, 1.0f}, {0, -62}, {300, 56});
     Text* uses = Label(w, "UsesLeft", go->transform(), "", 24, Color::white());
     Place(uses->gameObject(), {0.5f, 1.0f}, {0, -250}, {440, 36});
@@ -600,8 +601,8 @@ void BuildShopRow(World& w, Transform* list, const ShopItemData& d, float y, Tra
     item->ownByDefault = d.ownByDefault;
 
     GameObject* row = Node(w, ("Row_" + d.itemID).c_str(), list);
-    Place(row, {0.5f, 1.0f}, {0, y}, {400, 50});
-    Panel(row, Color::Hex(0x26305a, 0.95f), 25);
+    Place(row, {0.5f, 1.0f}, {0, y}, {400, 54});
+    Panel(row, Color::Hex(0x26305a, 0.95f), 22);
     auto* button = row->AddComponent<Button>();
     ShopMenuItem* menuItem = skin ? static_cast<ShopMenuItem*>(row->AddComponent<ShipSkinMenuItem>())
                                   : row->AddComponent<ShopMenuItem>();
@@ -611,20 +612,21 @@ void BuildShopRow(World& w, Transform* list, const ShopItemData& d, float y, Tra
     });
     std::string title = OutfitTitle(d.itemID);
     if (d.isConsumable) title += " (1 run)";
+    // The name over its status on the left, the cost on the right.
     Text* name = Label(w, "Name", row->transform(), title, 20, Color::white(), TextAnchor::MiddleLeft);
-    RectOf(name->gameObject())->Stretch(20, 0, 190, 0);
-    Text* status = Label(w, "StatusText", row->transform(), "", 16, Color::white(), TextAnchor::MiddleRight);
-    RectOf(status->gameObject())->Stretch(180, 0, 140, 0);
+    RectOf(name->gameObject())->Stretch(22, 24, 150, 4);
+    Text* status = Label(w, "StatusText", row->transform(), "", 14, Color::white(), TextAnchor::MiddleLeft);
+    RectOf(status->gameObject())->Stretch(22, 5, 150, 29);
     status->text.reserve(24);
     Text* costWord = Label(w, "CostText", row->transform(), "COST", 14, Color::white(),
                            TextAnchor::MiddleRight, FontStyle::Regular);
-    RectOf(costWord->gameObject())->Stretch(0, 0, 96, 0);
+    RectOf(costWord->gameObject())->Stretch(0, 0, 110, 0);
     CoinIcon(w, row->transform(), {1.0f, 0.5f}, {-78, 0}, 22);
     Text* cost = Label(w, "CostNumber", row->transform(), "", 20, Color::white(), TextAnchor::MiddleRight);
     RectOf(cost->gameObject())->Stretch(0, 0, 18, 0);
     GameObject* overlay = Node(w, "DisabledOverlay", row->transform());
     RectOf(overlay)->Stretch();
-    Panel(overlay, Color::Hex(0x05070f, 0.45f), 25)->raycastTarget = false;
+    Panel(overlay, Color::Hex(0x05070f, 0.45f), 22)->raycastTarget = false;
     overlay->SetActive(false);
 }
 
@@ -721,7 +723,7 @@ void BuildStore(World& w, GameObject* screen) {
     for (const ShopItemData& d : catalogue.shop) {
         if (y < -460) break;  // room for no more rows
         BuildShopRow(w, shop->transform(), d, y, templates->transform(), models->transform());
-        y -= 56;
+        y -= 58;
     }
     shop->SetActive(false);
 
