@@ -124,7 +124,9 @@ void StoreItem::SetUses(int uses) {
 }
 
 void StoreItem::UpdateUsesLeft() {
-    SetUses(GetUsesLeft());
+    // A value read as something else (out of range) is stored as read; an unchanged one is left alone.
+    const std::string& key = UsesKey();
+    if (GetUsesLeft() != PlayerPrefs::GetInt(key, 0)) SetUses(usesLeft);
     Text* uses = textUsesLeft.get();
     Text* cost = textPrice.get();
     if (isDefault) {
