@@ -13,9 +13,12 @@
 #include "app/runner.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/render/ui_overlay.h"
+#include "engine/ui/font.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/toggle.h"
+#include "game/missions/mission_control.h"
 #include "game/pickups/coins.h"
 #include "game/services/ads_manager.h"
 #include "game/store/select_item.h"
@@ -625,4 +628,70 @@ TEST(StoreReport, TheBalanceIsTheBankedCoinsLessRevivesAndTheStore) {
         << "every visit to the store starts from home";
     EXPECT_FALSE(a["mission_now"].get<std::string>().empty());
     EXPECT_EQ(a["heap_allocations_per_frame"].get<double>(), 0.0);
+}
+
+// ---- how the screens read
+// ----------------------------------------------------------------------------------
+
+namespace {
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+}
+}  // namespace
+
+TEST_F(StoreTest, TheStoresWordsStayClearOfItsArrowsAndOfEachOther) {
+    if (!Font::Get(FontStyle::Bold)) GTEST_SKIP() << "no DejaVu font installed";
+    OpenStore();
+    auto overlay = CreateNullUiOverlay();
+    Button* previous = Find("StoreMenu/Card/Carousel/ButtonPrevious");
+    Button* next = Find("StoreMenu/Card/Carousel/ButtonNext");
+    ASSERT_TRUE(previous && next);
+    for (int i = 0; i < SelectItem::VehicleCount(); ++i) {
+        carousel().DisableItem(carousel().SelectionIndex());
+        carousel().selectionIndex = i;
+        carousel().EnableItem(i);
+        overlay->Render(*world, 1280, 720);
+        const Rect name =
+            overlay->lastFrame().InkOf(Item(i).transform()->Find("Name")->gameObject()->GetComponent<Text>());
+        SCOPED_TRACE(Item(i).objectName);
+        EXPECT_GT(name.width, 0.0f);
+        EXPECT_FALSE(Overlap(name, previous->screenRect()));
+        EXPECT_FALSE(Overlap(name, next->screenRect()));
+    }
+    for (const char* id : {"CreditMultiplier", "Skate01", "Craft03"}) {
+        SCOPED_TRACE(id);
+        ShopMenuItem* row = Row(id);
+        ASSERT_NE(row, nullptr);
+        const UiDrawList& frame = overlay->lastFrame();
+        const Rect name = frame.InkOf(row->transform()->Find("Name")->gameObject()->GetComponent<Text>());
+        const Rect status = frame.InkOf(row->statusText.get());
+        const Rect cost = frame.InkOf(row->costNumText.get());
+        EXPECT_GT(status.width, 0.0f);
+        EXPECT_FALSE(Overlap(name, status));
+        EXPECT_FALSE(Overlap(name, cost));
+        EXPECT_FALSE(Overlap(status, cost));
+    }
+}
+
+TEST_F(StoreTest, ThePauseScreenNamesTheMissionAboveItsButtons) {
+    if (!Font::Get(FontStyle::Bold)) GTEST_SKIP() << "no DejaVu font installed";
+    MissionControl* mc = MissionControl::instance;
+    ASSERT_NE(mc, nullptr);
+    const Mission* m = mc->CurrentMission();
+    ASSERT_NE(m, nullptr);
+    StartRun();
+    gm().PauseGame();
+    Frames(2);
+    Transform* card = world->Find("/Canvas")->transform()->Find("PauseMenu/Card");
+    Text* line = card->Find("Mission")->gameObject()->GetComponent<Text>();
+    EXPECT_EQ(line->text, m->description);
+    auto overlay = CreateNullUiOverlay();
+    overlay->Render(*world, 1280, 720);
+    const Rect ink = overlay->lastFrame().InkOf(line);
+    EXPECT_GT(ink.width, 0.0f);
+    for (const char* button : {"ButtonResume", "ButtonHome"}) {
+        Button* b = card->Find(button)->gameObject()->GetComponent<Button>();
+        EXPECT_FALSE(Overlap(ink, b->screenRect())) << button;
+        EXPECT_GT(ink.yMin(), b->screenRect().yMax()) << button;
+    }
 }
