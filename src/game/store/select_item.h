@@ -40,7 +40,8 @@ public:
 
     /// "ActiveBexoName", or "RedBexoSkate" when none is saved.
     static std::string GetActiveBexoName();
-    /// Shows the saved active outfit; one without uses left gives way to the default, item 0.
+    /// Shows the saved active outfit; one without uses left, or a name the catalogue does not have,
+    /// gives way to the default, item 0.
     void SelectActiveBexo();
     void CheckActiveBexo();
     /// The arrows: the carousel turns kArrowDelay seconds after the press.

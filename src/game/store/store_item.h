@@ -57,9 +57,11 @@ public:
     const std::string& UsesKey();
 
     void OnEnable() override;
-    /// Reads the saved uses (a rental's value below 0 or above its rent length reads as 0, with one
-    /// warning) and writes them back.
+    /// Reads the saved uses into usesLeft: a rental's value below 0 or above its rent length reads as 0,
+    /// with one warning; the default outfit's count means nothing and is read as it is.
     int GetUsesLeft();
+    /// Stores a value read as something else, then writes the labels and dims the buy button when the
+    /// balance is short of the price.
     void UpdateUsesLeft();
     void ShowAppropriateButton();
     void ShowDemo();

@@ -8,14 +8,6 @@
 
 namespace bexo {
 
-int SaneStoreValue(int value, int lo, int hi, int fallback, std::string_view what) {
-    if (value >= lo && value <= hi) return value;
-    Debug::LogWarning("store: " + std::string(what) + " " + std::to_string(value) + " is out of range [" +
-                      std::to_string(lo) + ", " + std::to_string(hi) + "]; using " +
-                      std::to_string(fallback));
-    return fallback;
-}
-
 const StoreItemData* StoreCatalogue::Item(std::string_view objectName) const {
     for (const StoreItemData& d : items)
         if (d.objectName == objectName) return &d;

@@ -1,5 +1,5 @@
-// The store's numbers as the game trusts them: prices, uses and inventory counts read from the catalogue
-// or the settings store are checked here, and a value no player could have is replaced by a safe one.
+// The store's catalogue file: the outfits' prices and rent lengths and the shop's rows, each number checked
+// as it is read, and one no player could have replaced by its default.
 #pragma once
 
 #include <string>
@@ -10,9 +10,6 @@ namespace bexo {
 
 /// The largest price, rent length or inventory size the store takes from its catalogue.
 inline constexpr int kStoreValueMax = 1000000;
-
-/// `value` when it lies in [lo, hi], otherwise `fallback`, with one warning that names `what`.
-int SaneStoreValue(int value, int lo, int hi, int fallback, std::string_view what);
 
 /// One outfit of the carousel as the catalogue file describes it.
 struct StoreItemData {
