@@ -41,8 +41,9 @@ std::span<ShopItem* const> ShopItem::All() {
 }
 
 void ShopItem::GameStartedAll() {
+    const World* here = World::current();
     for (ShopItem* s : Items())
-        s->OnGameStarted();
+        if (s->gameObject()->world() == here) s->OnGameStarted();
 }
 
 int ShopItem::Count() const {
@@ -157,7 +158,7 @@ void ShopMenuItem::OnPressed() {
     // What was bought or chosen shows at once: every owned item that lasts takes effect now. A consumable
     // waits for the run it is meant for; running its start here would use it up in the store.
     for (ShopItem* s : ShopItem::All())
-        if (!s->isConsumable && s->IsOwned()) s->Apply();
+        if (s->gameObject()->world() == gameObject()->world() && !s->isConsumable && s->IsOwned()) s->Apply();
 }
 
 // ---- InitItemToggle -------------------------------------------------------------------------------------

@@ -46,9 +46,10 @@ public:
     virtual void OnActivated() {}
     virtual void Apply() {}
 
-    /// Every inventory item awake in the scene (the rows' copies), in the order they woke.
+    /// Every inventory item awake (the rows' copies), of every world, in the order they woke.
     static std::span<ShopItem* const> All();
-    /// OnGameStarted of every item: the game manager's duty at each run start that is not a revive.
+    /// OnGameStarted of every item of the current world: the game manager's duty at each run start that is
+    /// not a revive.
     static void GameStartedAll();
 
 private:
