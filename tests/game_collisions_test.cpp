@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/alloc_counter.h"
 #include "engine/anim/particles.h"
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
@@ -455,4 +456,25 @@ TEST_F(CollisionsTest, HealthBarDrainsToZeroAndRefillsWhenTheBossIsBeaten) {
     h.healthSlider->SetActive(true);
     StartRun();
     EXPECT_FALSE(h.healthSlider->activeSelf()) << "hidden when a run starts";
+}
+
+// A side-street car's trigger rejoins the car's pivot as the car pulls out, in the middle of a run: the
+// room for it is made while the game loads.
+TEST_F(CollisionsTest, ASideStreetCarsTriggerRejoinsItsPivotWithoutAllocating) {
+    std::vector<ObstacleActivator*> activators;
+    for (Transform* root : world->roots())
+        root->gameObject()->GetComponentsInChildren(activators, true);
+    int checked = 0;
+    for (ObstacleActivator* a : activators) {
+        ObstacleAnimator* mover = a->obstacleAnimator.get();
+        if (!mover || !mover->transform()->parent() ||
+            a->transform()->parent() == mover->transform()->parent())
+            continue;
+        const uint64_t before = HeapAllocationCount();
+        a->Activate();
+        EXPECT_EQ(HeapAllocationCount() - before, 0u) << a->gameObject()->name;
+        EXPECT_EQ(a->transform()->parent(), mover->transform()->parent());
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << "the traffic has side-street cars";
 }

@@ -1,7 +1,7 @@
 // The coin books over hundreds of autopilot runs from an empty settings store: every run banks its
 // coins exactly once when it closes, coins that reach the hero after that are lost with the run, revives
 // are paid from the run's coins first, and the stored balance is always what was banked less what
-// revives took from it.
+// revives took from it and what the store took for rentals and shop rows.
 #include "app/autopilot.h"
 #include "game_fixture.h"
 
@@ -68,9 +68,11 @@ TEST_F(EconomySoakTest, FiveHundredRunsBankEveryCoinOnceAndTheStoreAgrees) {
 
         // The store holds the books at every frame, not only at the end.
         const int64_t stored = prefs->GetInt("TotalCredits", 0);
-        if (stored != gm().coinsBanked - gm().reviveCoinsPaid)
+        const int64_t spent = gm().stats.coinsSpentInStore;
+        if (stored != gm().coinsBanked - gm().reviveCoinsPaid - spent)
             fail("stored " + std::to_string(stored) + ", banked " + std::to_string(gm().coinsBanked) +
-                 ", revives paid " + std::to_string(gm().reviveCoinsPaid));
+                 ", revives paid " + std::to_string(gm().reviveCoinsPaid) + ", spent in the store " +
+                 std::to_string(spent));
     }
     EXPECT_GE(gm().runsStarted, kRuns) << "the autopilot got stuck after " << frames << " frames";
     EXPECT_GE(runsChecked, kRuns - 1);
@@ -78,5 +80,12 @@ TEST_F(EconomySoakTest, FiveHundredRunsBankEveryCoinOnceAndTheStoreAgrees) {
     EXPECT_GT(gm().stats.coinsCollected, kRuns * 5);
     EXPECT_LE(gm().coinsBanked, gm().creditsAwarded);
     EXPECT_GT(gm().reviveCoinsPaid, 0) << "some revives were paid in coins";
+    int rentals = 0;
+    for (const auto& [name, n] : gm().stats.storeRentals)
+        rentals += n;
+    EXPECT_GT(rentals, 0) << "outfits were rented";
+    EXPECT_EQ(rentals, pilot.storeRents()) << "every rent the pilot pressed was paid, and only those";
+    EXPECT_GT(gm().stats.shopPurchases, 0) << "shop rows were bought";
+    EXPECT_EQ(gm().stats.shopPurchases, pilot.storeBuys());
     EXPECT_GE(prefs->GetInt("TotalCredits", 0), 0);
 }

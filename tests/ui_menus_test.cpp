@@ -10,6 +10,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/toggle.h"
 #include "game/missions/mission_control.h"
+#include "game/store/select_item.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
 #include "game_fixture.h"
@@ -165,6 +166,8 @@ TEST_F(MenusTest, EveryHomeButtonOpensItsScreenAndBackOrEscapeComesHome) {
         EXPECT_FALSE(gm().mainMenu->gameObject()->activeSelf());
         if (c.byEscape)
             Key(KeyCode::Escape);
+        else if (std::string_view(c.screen) == "StoreMenu")
+            Click(ButtonAt("StoreMenu/BackButton"));
         else
             Click(ButtonAt((std::string(c.screen) + "/Card/ButtonBack").c_str()));
         Seconds(1.2);
@@ -231,7 +234,15 @@ TEST_F(MenusTest, TheKeysReachEveryHomeButtonWithAVisibleSelection) {
     Seconds(1.2);
     EXPECT_TRUE(menus().IsCurrent(Screen("StoreMenu")));
     Seconds(0.5);
-    EXPECT_EQ(es->currentSelected(), ButtonAt("StoreMenu/Card/ButtonBack")) << "the store's one button";
+    EXPECT_EQ(es->currentSelected(), ButtonAt("StoreMenu/Card/Carousel/ButtonNext"))
+        << "the carousel's arrow";
+    Key(KeyCode::Return);
+    Seconds(0.6);
+    EXPECT_EQ(SelectItem::instance->SelectionIndex(), 1) << "Enter turns the carousel";
+    Key(KeyCode::DownArrow);
+    Key(KeyCode::DownArrow);
+    Key(KeyCode::DownArrow);
+    EXPECT_EQ(es->currentSelected(), ButtonAt("StoreMenu/BackButton")) << "down the card to the way out";
     Key(KeyCode::Return);
     Seconds(1.2);
     EXPECT_TRUE(menus().IsCurrent(gm().mainMenu.get()));

@@ -97,6 +97,7 @@ void Autopilot::Tick(World& w, double realSeconds) {
             if (lastState_ == GameState::Paused && homeFromPause_) ++pauseHomes_;
             nextAction_ = now_ + rng_.Range(0.5f, 1.5f);
         }
+        if (s != GameState::InMenus) storeWeighed_ = false;
         if (s != GameState::Paused) {
             homeFromPause_ = false;
             resumeAt_ = -1.0;  // the next pause the pilot did not ask for waits its few seconds too
@@ -142,6 +143,10 @@ void Autopilot::FindButtons() {
     find(declineOffer_, gm->restartMenu.get(), "Revive/ButtonNoThanks");
     find(retryCoins_, gm->restartMenu.get(), "ReviveRetry/ButtonReviveCoin");
     find(declineRetry_, gm->restartMenu.get(), "ReviveRetry/ButtonNoThanks");
+    find(storeButton_, gm->mainMenu.get(), "ButtonStore");
+    find(storeBack_, gm->storeMenu.get(), "BackButton");
+    find(storeNext_, gm->storeMenu.get(), "Card/Carousel/ButtonNext");
+    find(storePrevious_, gm->storeMenu.get(), "Card/Carousel/ButtonPrevious");
     if (MenuSystem* ms = gm->menuSystem.get())
         if (HUD* hud = ms->GetHUD()) pause_ = ButtonAt(hud->transform(), "ButtonPause");
     if (GameObject* canvas = gm->canvasGo.get())
@@ -199,7 +204,12 @@ void Autopilot::InMenus(World& w) {
         nextAction_ = now_ + rng_.Range(1.0f, 2.0f);
         return;
     }
+    if (ms->IsCurrent(gm->storeMenu.get())) {
+        InStore(w);
+        return;
+    }
     if (!ms->IsCurrent(gm->mainMenu.get())) return;
+    if (MaybeOpenStore(w)) return;
     // Each run tries the next way of steering, through the handlers the settings screen's mode buttons
     // call, without opening that screen.
     if (PlayerControl* p = PlayerControl::instance) {
@@ -226,6 +236,54 @@ void Autopilot::InMenus(World& w) {
     mode_ = (mode_ + 1) % 4;
     // A press that the game does not take (the villain's scene already running) is tried again later.
     nextAction_ = now_ + 3.0;
+}
+
+bool Autopilot::MaybeOpenStore(World& w) {
+    // Not before the first run: a player new to the game plays first. After that, on some of the returns
+    // home, more often with coins enough for an outfit.
+    GameManager* gm = GameManager::instance;
+    if (storeWeighed_ || gm->runsStarted == 0) return false;
+    storeWeighed_ = true;
+    const StoreSight sight = LookAtStore();
+    const float want = sight.affordableCount > 0 ? 0.6f : 0.15f;
+    if (storeRng_.value() >= want || !Click(w, storeButton_.get())) return false;
+    ++storeVisits_;
+    storeShopDone_ = false;
+    storeActions_ = 0;
+    // Any outfit the coins cover, not only the cheapest.
+    storeTarget_ = sight.affordableCount > 0
+                       ? sight.affordable[static_cast<size_t>(storeRng_.Range(0, sight.affordableCount))]
+                       : -1;
+    nextAction_ = now_ + storeRng_.Range(1.0f, 1.8f);  // the store fades in; the player looks it over
+    return true;
+}
+
+void Autopilot::InStore(World& w) {
+    const StoreSight sight = LookAtStore();
+    if (sight.shown < 0) return;
+    nextAction_ = now_ + storeRng_.Range(0.7f, 1.2f);  // an arrow takes half a second to turn the carousel
+    if (++storeActions_ > 20) storeTarget_ = -1, storeShopDone_ = true;
+    if (storeTarget_ >= 0) {
+        if (sight.shown != storeTarget_) {
+            const int forward = (storeTarget_ - sight.shown + sight.count) % sight.count;
+            Click(w, forward <= sight.count - forward ? storeNext_.get() : storePrevious_.get());
+            return;
+        }
+        storeTarget_ = -1;
+        if (Click(w, sight.rentButton)) {
+            ++storeRents_;
+            return;
+        }
+    }
+    if (!storeShopDone_) {
+        storeShopDone_ = true;
+        if (storeRng_.value() < 0.35f && sight.rowCount > 0 &&
+            Click(w, sight.rows[static_cast<size_t>(storeRng_.Range(0, sight.rowCount))])) {
+            ++storeBuys_;
+            return;
+        }
+    }
+    Click(w, storeBack_.get());
 }
 
 void Autopilot::InPause(World& w) {

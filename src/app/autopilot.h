@@ -1,6 +1,7 @@
 // Plays the game as a person would, through the same controls: it clicks the on-screen buttons it sees
-// (Play, the daily bonus's Continue, pause, Resume or Home, after a crash revive, Restart or Home, and
-// now and then a run boost on the boost panel)
+// (Play, the daily bonus's Continue, pause, Resume or Home, after a crash revive, Restart or Home, now
+// and then a run boost on the boost panel, and between runs the store: the carousel's arrows, an outfit's
+// rent button when the coins cover it, a shop row, and the way back)
 // with a finger on the screen, steers in each input mode in turn round the traffic it sees, goes for the
 // coins and powerups it can take safely, and jumps; in a boss fight it keeps clear of what the villain
 // throws and goes for the missile pickups. Like a person it looks away now and then and tires as
@@ -23,7 +24,10 @@ class Autopilot {
 public:
     /// `humanErrors` false: a pilot that never looks away nor tires (for tests of its driving).
     explicit Autopilot(uint64_t seed, bool humanErrors = true)
-        : rng_(seed ^ 0xA5A5A5A5ull), panelRng_(seed ^ 0x5EED0B0057ull), humanErrors_(humanErrors) {}
+        : rng_(seed ^ 0xA5A5A5A5ull),
+          panelRng_(seed ^ 0x5EED0B0057ull),
+          storeRng_(seed ^ 0x5A0E5A0Eull),
+          humanErrors_(humanErrors) {}
     /// Looks at the game and feeds this frame's input; call once per frame before the world steps.
     void Tick(World& world, double realSeconds);
 
@@ -42,6 +46,10 @@ public:
     int boostPresses() const { return boostPresses_; }
     /// Times it has weighed the lines across the road and chosen one.
     int plans() const { return plans_; }
+    /// Visits to the store, outfits rented there with coins, and shop rows bought.
+    int storeVisits() const { return storeVisits_; }
+    int storeRents() const { return storeRents_; }
+    int storeBuys() const { return storeBuys_; }
 
     /// The finger the pilot presses buttons with (the steering swipes use finger 0).
     static constexpr int kButtonFinger = 1;
@@ -68,6 +76,11 @@ private:
     static float TiltFor(float x, float steer, float target);
     void AfterCrash(World& w);
     void InPause(World& w);
+    /// On the home screen between runs, now and then: opens the store. Whether the finger went down.
+    bool MaybeOpenStore(World& w);
+    /// In the store: turns the carousel to an outfit it can afford and rents it, sometimes buys a shop row,
+    /// then goes back home.
+    void InStore(World& w);
     /// On some offers of the boost panel, presses one of its buttons: a boost it owns, or now and then a
     /// greyed one for the video that earns it. Whether the finger went down.
     bool UseBoostPanel(World& w);
@@ -113,6 +126,8 @@ private:
     /// The boost panel's choices draw from a stream of their own, so how often the panel shows does not
     /// change the pilot's driving.
     Rng panelRng_;
+    // The store's decisions draw on a stream of their own, so the driving and the screens draw as before.
+    Rng storeRng_;
     bool humanErrors_ = true;
     double now_ = 0.0;
     double nextAction_ = 0.0;
@@ -137,6 +152,12 @@ private:
     Ref<Component> play_, bonusContinue_, pause_, resume_, pauseHome_, restart_, crashHome_, reviveCoins_,
         reviveVideo_, declineOffer_, retryCoins_, declineRetry_;
     std::array<Ref<Component>, 3> boostButtons_;
+    Ref<Component> storeButton_, storeBack_, storeNext_, storePrevious_;
+    bool storeWeighed_ = false;  // this stay on the home screen already decided about the store
+    int storeTarget_ = -1;       // the carousel index of the outfit to rent, or -1
+    bool storeShopDone_ = false;
+    int storeActions_ = 0;  // looks at the store this visit; a visit that gets nowhere ends after a few
+    int storeVisits_ = 0, storeRents_ = 0, storeBuys_ = 0;
     bool panelWasShown_ = false;
     double panelPressAt_ = -1.0;  // when to press the panel's button panelPick_, or -1
     int panelPick_ = 0;

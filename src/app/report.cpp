@@ -46,6 +46,12 @@ void HeadlessReport::WriteJson(std::ostream& out) const {
     j["cars_wrecked"] = carsWrecked;
     j["villains_exploded"] = villainsExploded;
     WriteBossJson(j);
+    j["missions_completed"] = missionsCompleted;
+    j["mission_now"] = missionNow;
+    j["store_rentals"] = storeRentals;
+    j["shop_purchases"] = shopPurchases;
+    j["coins_spent_in_store"] = coinsSpentInStore;
+    j["screens_shown"] = screensShown;
     out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }
 
@@ -67,7 +73,14 @@ void HeadlessReport::WriteText(std::ostream& out) const {
     out << "  runs started " << runsStarted << ", ended " << runsEnded << ", revives " << revives
         << ", farthest run " << static_cast<int>(maxDistance) << " m\n";
     out << "  coins collected " << coinsCollected << ", credits awarded " << creditsAwarded << ", banked "
-        << coinsBanked << ", paid for revives " << reviveCoinsPaid << ", balance " << creditsBalance << "\n";
+        << coinsBanked << ", paid for revives " << reviveCoinsPaid << ", spent in the store "
+        << coinsSpentInStore << ", balance " << creditsBalance << "\n";
+    int rentals = 0;
+    for (const auto& [name, n] : storeRentals)
+        rentals += n;
+    out << "  store: " << rentals << " outfit rentals, " << shopPurchases << " shop purchases, "
+        << coinsSpentInStore << " coins spent\n";
+    out << "  missions met " << missionsCompleted << ", now: " << missionNow << "\n";
     out << "  crashes " << crashes << ", saved by the helmet " << helmetSaves << "\n";
     out << "  cars wrecked " << carsWrecked << ", raiders blown up " << villainsExploded << "\n";
     out << "  boosts used:";

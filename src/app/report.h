@@ -57,6 +57,12 @@ struct HeadlessReport {
     int missileHits = 0;
     double bossSeconds = 0;           // game seconds in the Boss state
     double villainDistanceNext = -1;  // run distance of the next villain at the end; -1 for none pending
+    int missionsCompleted = 0;        // missions met, as the missions file records them
+    std::string missionNow;           // the current mission's description
+    std::map<std::string, int> storeRentals;  // outfit -> rents, with coins or by video
+    int shopPurchases = 0;
+    int64_t coinsSpentInStore = 0;
+    std::map<std::string, int> screensShown;  // screen -> times shown
 
     void WriteJson(std::ostream& out) const;
     /// The boss fights' fields of the JSON object.

@@ -21,6 +21,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/pool_ledger.h"
 #include "game/enemies/villain_manager.h"
+#include "game/missions/mission_control.h"
 #include "game/player/player_control.h"
 #include "game/track/level_manager.h"
 #include "game/track/placement.h"
@@ -46,6 +47,15 @@ void AddBossFights(HeadlessReport& r, const SessionStats& stats) {
     r.missileHits = stats.missileHits;
     r.bossSeconds = stats.bossSeconds;
     if (VillainManager* v = VillainManager::instance) r.villainDistanceNext = v->CurrentVillainDistance();
+}
+
+void AddStore(HeadlessReport& r, const SessionStats& stats) {
+    for (const auto& [name, n] : stats.storeRentals)
+        r.storeRentals[name] = n;
+    r.shopPurchases = stats.shopPurchases;
+    r.coinsSpentInStore = stats.coinsSpentInStore;
+    for (const auto& [name, n] : stats.screensShown)
+        r.screensShown[name] = n;
 }
 }  // namespace
 
@@ -152,6 +162,11 @@ int RunHeadless(const Options& options, std::ostream& out) {
         r.carsWrecked = gm->stats.traffic.carsWrecked;
         r.villainsExploded = gm->stats.traffic.villainsExploded;
         AddBossFights(r, gm->stats);
+        AddStore(r, gm->stats);
+    }
+    if (const MissionControl* mc = MissionControl::instance) {
+        r.missionsCompleted = static_cast<int>(mc->completedMissions.size());
+        if (const Mission* m = mc->CurrentMission()) r.missionNow = m->description;
     }
     if (PlayerControl* p = PlayerControl::instance) {
         r.crashes = p->crashes;

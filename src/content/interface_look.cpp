@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "content/look/outfit_look.h"
+#include "content/patterns_assets.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/storage/settings_store.h"
@@ -21,7 +23,12 @@
 #include "game/enemies/villain_manager.h"
 #include "game/missions/mission_control.h"
 #include "game/pickups/boost_control.h"
+#include "game/pickups/coins.h"
 #include "game/player/player_control.h"
+#include "game/store/select_item.h"
+#include "game/store/store_item.h"
+#include "game/store/store_menu.h"
+#include "game/store/store_values.h"
 #include "game/track/level_manager.h"
 #include "game/ui/hud.h"
 #include "game/ui/menu_system.h"
@@ -375,12 +382,32 @@ void BuildDailyBonus(World& w, GameObject* screen) {
     });
 }
 
+/// The pause screen's reminder of the run's mission, read each time the screen shows.
+class PauseMissionLook : public Component {
+public:
+    Ref<Text> text;
+
+    void OnEnable() override {
+        const MissionControl* mc = MissionControl::instance;
+        const Mission* m = mc ? mc->CurrentMission() : nullptr;
+        if (Text* t = text.get()) t->SetText(m ? std::string_view(m->description) : "No mission today");
+    }
+};
+
 void BuildPause(World& w, GameObject* screen) {
-    Transform* card = Card(w, screen, {520, 400});
+    Transform* card = Card(w, screen, {560, 470});
     Text* title = Label(w, "Title", card, "Paused", 64, Color::white());
-    Place(title->gameObject(), {0.5f, 1.0f}, {0, -36}, {460, 90});
+    Place(title->gameObject(), {0.5f, 1.0f}, {0, -30}, {460, 86});
+    Text* missionCaption = Label(w, "MissionCaption", card, "MISSION", 22, Color::Hex(0xffd35c));
+    Place(missionCaption->gameObject(), {0.5f, 1.0f}, {0, -118}, {480, 28});
+    Text* mission =
+        Label(w, "Mission", card, "", 24, Color::white(), TextAnchor::UpperCenter, FontStyle::Regular);
+    Place(mission->gameObject(), {0.5f, 1.0f}, {0, -150}, {480, 64});
+    mission->wrap = true;
+    mission->text.reserve(96);
+    screen->AddComponent<PauseMissionLook>()->text = mission;
     Button* resume =
-        MakeButton(w, "ButtonResume", card, "RESUME", {0.5f, 0.5f}, {0, -10}, {320, 90}, {kAmber, kInk, 38});
+        MakeButton(w, "ButtonResume", card, "RESUME", {0.5f, 0.0f}, {0, 140}, {320, 90}, {kAmber, kInk, 38});
     resume->selectFirst = true;
     resume->onClick.AddListener([] {
         if (GameManager* gm = Game()) gm->ResumeGame();
@@ -411,14 +438,302 @@ Text* CardTitle(World& w, Transform* card, std::string_view title, float width) 
     return t;
 }
 
+// ---- the store ------------------------------------------------------------------------------------
+
+/// A player's name for a catalogue name.
+std::string OutfitTitle(std::string_view name) {
+    static constexpr std::pair<std::string_view, std::string_view> kTitles[] = {
+        {"RedBexoSkate", "Red Skate"},
+        {"BlueBexoSkate", "Blue Skate"},
+        {"PurpleBexoSkate", "Purple Skate"},
+        {"RedBexoCraft", "Red Hover Craft"},
+        {"BlueBexoCraft", "Blue Hover Craft"},
+        {"PurpleBexoCraft", "Purple Hover Craft"},
+        {"SpecialBexoCraft", "Special Craft"},
+        {"VBRedSkate01_New_A", "Street Skate A"},
+        {"VBRedSkate01_New_B", "Street Skate B"},
+        {"VBRedSkate01_New_C", "Street Skate C"},
+        {"VBRedSkate01_New_D", "Street Skate D"},
+        {"VBRedSkate01_New_E", "Street Skate E"},
+        {"Skate01", "Classic Board"},
+        {"Skate02", "Flame Board"},
+        {"Skate03", "Neon Board"},
+        {"Craft01", "Classic Craft"},
+        {"Craft02", "Storm Craft"},
+        {"Craft03", "Gold Craft"},
+        {"CreditMultiplier", "Double Coins"}};
+    for (const auto& [key, title] : kTitles)
+        if (key == name) return std::string(title);
+    return std::string(name);
+}
+
+/// The colour an outfit's thumbnail stands in while it has no picture.
+Color OutfitSwatch(std::string_view name) {
+    if (name.starts_with("Blue")) return Color::Hex(0x3f8cff);
+    if (name.starts_with("Purple")) return Color::Hex(0x9a5cf0);
+    if (name.starts_with("Special")) return Color::Hex(0x3fd3b0);
+    if (name.starts_with("VB")) return Color::Hex(0xff7a3a);
+    return Color::Hex(0xe8323c);
+}
+
+/// The carousel's neighbours: their pictures (or colours, while they have none) and names, rewritten only
+/// when the carousel turns.
+class CarouselLook : public Component {
+public:
+    Ref<SelectItem> carousel;
+    Ref<Image> previousThumb, nextThumb;
+    Ref<Text> previousName, nextName;
+
+    void OnEnable() override { shown_ = -1; }
+    void LateUpdate() override {
+        const SelectItem* s = carousel.get();
+        if (!s || s->items.empty() || s->selectionIndex == shown_) return;
+        shown_ = s->selectionIndex;
+        const int n = static_cast<int>(s->items.size());
+        const int prev = shown_ <= 0 ? n - 1 : shown_ - 1;
+        const int next = shown_ + 1 >= n ? 0 : shown_ + 1;
+        Show(s->items[static_cast<size_t>(prev)].get(), previousThumb.get(), previousName.get());
+        Show(s->items[static_cast<size_t>(next)].get(), nextThumb.get(), nextName.get());
+    }
+
+private:
+    static void Show(const StoreItem* item, Image* thumb, Text* name) {
+        if (!item) return;
+        if (thumb) thumb->color = thumb->sprite ? Color::white() : OutfitSwatch(item->objectName);
+        if (name) name->SetText(OutfitTitle(item->objectName));
+    }
+    int shown_ = -1;
+};
+
+/// One outfit of the carousel: its name, uses, price and the action buttons, over the carousel's card.
+StoreItem* BuildStoreItem(World& w, Transform* items, const std::string& name, int index,
+                          const StoreCatalogue& catalogue, Transform* models) {
+    GameObject* go = Node(w, ("Item_" + name).c_str(), items);
+    RectOf(go)->Stretch();
+    auto* item = go->AddComponent<StoreItem>();
+    item->objectName = name;
+    item->isDefault = index == 0;
+    if (const StoreItemData* d = catalogue.Item(name)) {
+        item->price = d->price;
+        item->maximumUses = d->maximumUses;
+    }
+    const look::OutfitModel model = look::BuildOutfit(models, name);
+    item->bexoModel = model.model;
+    item->vehicleThumb = model.thumbnail;
+
+    // Between the carousel's arrows.
+    Text* title = Label(w, "Name", go->transform(), OutfitTitle(name), 30, Color::white());
+    Place(title->gameObject(), {0.5f, 1.0f}, {0, -62}, {300, 56});
+    Text* uses = Label(w, "UsesLeft", go->transform(), "", 24, Color::white());
+    Place(uses->gameObject(), {0.5f, 1.0f}, {0, -250}, {440, 36});
+    uses->text.reserve(40);
+    item->textUsesLeft = uses;
+
+    GameObject* pricePill = Node(w, "Price", go->transform());
+    Place(pricePill, {0.5f, 1.0f}, {0, -294}, {200, 48});
+    Panel(pricePill, kPill, 24)->raycastTarget = false;
+    CoinIcon(w, pricePill->transform(), {0, 0.5f}, {10, 0}, 32);
+    Text* price = Label(w, "Value", pricePill->transform(), "", 28, Color::white(), TextAnchor::MiddleRight);
+    RectOf(price->gameObject())->Stretch(0, 0, 22, 0);
+    item->textPrice = price;
+
+    const Vector2 at{0, 30}, size{340, 86};
+    Button* play =
+        MakeButton(w, "PlayButton", go->transform(), "PLAY", {0.5f, 0.0f}, at, size, {kAmber, kInk, 44});
+    play->onClick.AddListener([item = Ref<StoreItem>(item)] {
+        if (StoreItem* i = item.get()) i->ExitStoreAndStartGame();
+    });
+    Button* rent =
+        MakeButton(w, "CoinRentButton", go->transform(), "", {0.5f, 0.0f}, at, size, {kLight, kInk});
+    Text* rentWord = Label(w, "Text", rent->transform(), "RENT", 36, Color::white(), TextAnchor::MiddleLeft);
+    RectOf(rentWord->gameObject())->Stretch(40, 0, 0, 0);
+    CoinIcon(w, rent->transform(), {0.5f, 0.5f}, {10, 0}, 36);
+    Text* rentPrice =
+        Label(w, "PriceText", rent->transform(), "", 34, Color::white(), TextAnchor::MiddleRight);
+    RectOf(rentPrice->gameObject())->Stretch(0, 0, 40, 0);
+    rentPrice->SetNumber(item->price);
+    auto* buy = rent->gameObject()->AddComponent<BuyButton>();
+    buy->button = rent;
+    buy->buttonImage = rent->GetComponent<Image>();
+    buy->imageCoin = rent->transform()->Find("CoinIcon")->gameObject()->GetComponent<Image>();
+    buy->priceText = rentPrice;
+    item->buyButton = buy;
+    rent->onClick.AddListener([item = Ref<StoreItem>(item)] {
+        if (StoreItem* i = item.get()) i->ButtonMakeActive();
+    });
+    Button* video = MakeButton(w, "AdButton", go->transform(), "WATCH TO RENT", {0.5f, 0.0f}, at, size,
+                               {kTeal, kInk, 32});
+    video->onClick.AddListener([item = Ref<StoreItem>(item)] {
+        if (StoreItem* i = item.get()) i->WatchVideoToRent();
+    });
+    Button* noAd = MakeButton(w, "NoInternet", go->transform(), "NO AD AVAILABLE", {0.5f, 0.0f}, at, size,
+                              {Color::Hex(0x5a6078), Color::white(), 28});
+    noAd->interactable = false;
+    item->activeButton.playButton = play->gameObject();
+    item->activeButton.coinRentButton = rent->gameObject();
+    item->activeButton.adButton = video->gameObject();
+    item->activeButton.noInternet = noAd->gameObject();
+    for (Button* b : {rent, video, noAd})
+        b->gameObject()->SetActive(false);
+    go->SetActive(false);
+    return item;
+}
+
+/// One row of the shop: the item's name, its status and its cost, dimmed while it cannot be bought.
+void BuildShopRow(World& w, Transform* list, const ShopItemData& d, float y, Transform* templates,
+                  Transform* models) {
+    GameObject* tpl = w.CreateObject(d.itemID, templates);
+    tpl->SetActive(false);
+    ShopItem* item = nullptr;
+    bool skin = false;
+    if (d.kind == "multiplier") {
+        item = tpl->AddComponent<CreditMultiplier>();
+    } else {
+        auto* s = tpl->AddComponent<ShipSkin>();
+        s->modelTemplate = look::BuildSkin(models, d.itemID).model;
+        item = s;
+        skin = true;
+    }
+    item->itemID = d.itemID;
+    item->cost = d.cost;
+    item->maxInventoryCount = d.maxInventoryCount;
+    item->isConsumable = d.isConsumable;
+    item->ownByDefault = d.ownByDefault;
+
+    GameObject* row = Node(w, ("Row_" + d.itemID).c_str(), list);
+    Place(row, {0.5f, 1.0f}, {0, y}, {400, 54});
+    Panel(row, Color::Hex(0x26305a, 0.95f), 22);
+    auto* button = row->AddComponent<Button>();
+    ShopMenuItem* menuItem = skin ? static_cast<ShopMenuItem*>(row->AddComponent<ShipSkinMenuItem>())
+                                  : row->AddComponent<ShopMenuItem>();
+    menuItem->itemTemplate = tpl;
+    button->onClick.AddListener([m = Ref<ShopMenuItem>(menuItem)] {
+        if (ShopMenuItem* r = m.get()) r->OnPressed();
+    });
+    std::string title = OutfitTitle(d.itemID);
+    if (d.isConsumable) title += " (1 run)";
+    // The name over its status on the left, the cost on the right.
+    Text* name = Label(w, "Name", row->transform(), title, 20, Color::white(), TextAnchor::MiddleLeft);
+    RectOf(name->gameObject())->Stretch(22, 24, 150, 4);
+    Text* status = Label(w, "StatusText", row->transform(), "", 14, Color::white(), TextAnchor::MiddleLeft);
+    RectOf(status->gameObject())->Stretch(22, 5, 150, 29);
+    status->text.reserve(24);
+    Text* costWord = Label(w, "CostText", row->transform(), "COST", 14, Color::white(),
+                           TextAnchor::MiddleRight, FontStyle::Regular);
+    RectOf(costWord->gameObject())->Stretch(0, 0, 110, 0);
+    CoinIcon(w, row->transform(), {1.0f, 0.5f}, {-78, 0}, 22);
+    Text* cost = Label(w, "CostNumber", row->transform(), "", 20, Color::white(), TextAnchor::MiddleRight);
+    RectOf(cost->gameObject())->Stretch(0, 0, 18, 0);
+    GameObject* overlay = Node(w, "DisabledOverlay", row->transform());
+    RectOf(overlay)->Stretch();
+    Panel(overlay, Color::Hex(0x05070f, 0.45f), 22)->raycastTarget = false;
+    overlay->SetActive(false);
+}
+
 void BuildStore(World& w, GameObject* screen) {
-    Transform* card = Card(w, screen, {640, 420});
-    CardTitle(w, card, "Store", 580);
-    Text* note = Label(w, "Note", card, "Nothing on the shelves yet. Your coins buy revives for now.", 26,
-                       Color::Hex(0xffffff, 0.85f), TextAnchor::MiddleCenter, FontStyle::Regular);
-    Place(note->gameObject(), {0.5f, 0.5f}, {0, 10}, {540, 110});
-    note->wrap = true;
-    BackButton(w, card)->selectFirst = true;
+    Transform* s = screen->transform();
+    Text* title = Label(w, "Title", s, "Store", 72, Color::white());
+    Place(title->gameObject(), {0.5f, 1.0f}, {0, -24}, {600, 100});
+    title->shadowColor = kTitleShadow;
+    title->shadowOffset = {4, -5};
+
+    // The balance in the top right corner, where the home screen has it.
+    GameObject* bank = Node(w, "ImageRCBG", s);
+    Place(bank, {1, 1}, {-28, -28}, {230, 64});
+    Panel(bank, kPill, 32)->raycastTarget = false;
+    CoinIcon(w, bank->transform(), {0, 0.5f}, {14, 0}, 40);
+    Text* balance =
+        Label(w, "CreditText", bank->transform(), "0", 32, Color::white(), TextAnchor::MiddleRight);
+    RectOf(balance->gameObject())->Stretch(0, 0, 26, 0);
+
+    StoreCatalogue catalogue;
+    std::string why;
+    if (!LoadStoreCatalogue((AssetDataDir() / "store.json").string(), catalogue, &why))
+        Debug::LogError("store: " + why + "; every price and row takes its default");
+
+    // The models wait, asleep, for the carousel and the skins to put copies of them on the hero.
+    GameObject* models = w.CreateObject("StoreModels");
+    GameObject* templates = w.CreateObject("ShopTemplates");
+    templates->SetActive(false);
+
+    // ---- the outfit carousel, on the left; the hero wears the outfit shown, in the middle ----
+    GameObject* card = Node(w, "Card", s);
+    Place(card, {0.0f, 0.5f}, {28, -20}, {500, 470});
+    Panel(card, kPanel, 34, true);
+    GameObject* carouselGo = Node(w, "Carousel", card->transform());
+    RectOf(carouselGo)->Stretch();
+    carouselGo->AddComponent<CanvasGroup>();
+    Text* caption = Label(w, "Caption", carouselGo->transform(), "OUTFITS", 22, Color::Hex(0xffd35c));
+    Place(caption->gameObject(), {0.5f, 1.0f}, {0, -16}, {300, 30});
+    GameObject* itemsGo = Node(w, "Items", carouselGo->transform());
+    RectOf(itemsGo)->Stretch();
+    auto* carousel = carouselGo->AddComponent<SelectItem>();
+    int index = 0;
+    for (std::string_view name : look::OutfitNames())
+        carousel->items.emplace_back(BuildStoreItem(w, itemsGo->transform(), std::string(name), index++,
+                                                    catalogue, models->transform()));
+    // What the outfits' play buttons press once the carousel is put away: the home screen's Play.
+    Button* drive = MakeButton(w, "PlayButtonDrive", itemsGo->transform(), "", {0.5f, 0.0f}, {0, 0}, {1, 1});
+    drive->onClick.AddListener([] {
+        if (IntroVillains::instance) IntroVillains::instance->VillainCome();
+    });
+    drive->gameObject()->SetActive(false);
+
+    auto arrow = [&](const char* name, const char* glyph, float x, Vector2 anchor) {
+        Button* b = MakeButton(w, name, carouselGo->transform(), glyph, anchor, {x, -62}, {64, 64},
+                               {kLight, kInk, 40});
+        return b;
+    };
+    Button* previous = arrow("ButtonPrevious", "<", 24, {0.0f, 1.0f});
+    previous->onClick.AddListener([c = Ref<SelectItem>(carousel)] {
+        if (SelectItem* x = c.get()) x->ButtonPrevious();
+    });
+    Button* next = arrow("ButtonNext", ">", -24, {1.0f, 1.0f});
+    next->onClick.AddListener([c = Ref<SelectItem>(carousel)] {
+        if (SelectItem* x = c.get()) x->ButtonNext();
+    });
+    next->selectFirst = true;
+
+    auto* look = carouselGo->AddComponent<CarouselLook>();
+    look->carousel = carousel;
+    auto thumb = [&](const char* name, float x, Vector2 anchor, Ref<Image>& image, Ref<Text>& label) {
+        GameObject* t = Node(w, name, carouselGo->transform());
+        Place(t, anchor, {x, -138}, {96, 96});
+        Image* img = Panel(t, OutfitSwatch(""), 20);
+        img->raycastTarget = false;
+        image = img;
+        Text* l = Label(w, "Name", t->transform(), "", 16, Color::Hex(0xffffff, 0.8f),
+                        TextAnchor::UpperCenter, FontStyle::Regular);
+        Place(l->gameObject(), {0.5f, 0.0f}, {0, -26}, {150, 24});
+        l->text.reserve(24);
+        label = l;
+        return img;
+    };
+    carousel->previousImage =
+        thumb("PreviousThumb", 40, {0.0f, 1.0f}, look->previousThumb, look->previousName);
+    carousel->nextImage = thumb("NextThumb", -40, {1.0f, 1.0f}, look->nextThumb, look->nextName);
+
+    // ---- the shop rows, on the right ----
+    GameObject* shop = Node(w, "ShopItems", s);
+    Place(shop, {1.0f, 0.5f}, {-28, -20}, {440, 470});
+    Panel(shop, kPanel, 34, true);
+    Text* shopCaption = Label(w, "Caption", shop->transform(), "SHOP", 22, Color::Hex(0xffd35c));
+    Place(shopCaption->gameObject(), {0.5f, 1.0f}, {0, -16}, {300, 30});
+    float y = -58;
+    for (const ShopItemData& d : catalogue.shop) {
+        if (y < -460) break;  // room for no more rows
+        BuildShopRow(w, shop->transform(), d, y, templates->transform(), models->transform());
+        y -= 58;
+    }
+    shop->SetActive(false);
+
+    Button* back =
+        MakeButton(w, "BackButton", s, "BACK", {0.5f, 0.0f}, {0, 24}, {240, 76}, {kAmber, kInk, 36});
+    back->onClick.AddListener([] {
+        if (StoreMenu* m = StoreMenu::instance) m->ExitStore();
+    });
+
+    if (auto* menu = screen->GetComponent<StoreMenu>()) menu->carousel = carouselGo;
 }
 
 void BuildMissionsScreen(World& w, GameObject* screen) {

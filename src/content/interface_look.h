@@ -1,6 +1,7 @@
 // How the interface looks: the canvas and its event system, the home screen with the title and the
-// Play button, the in-run HUD (distance, coins, pause), the pause screen, the game-over screen with its
-// revive offer, a plain daily-bonus screen until that screen has its own content, and the run-boost panel.
+// Play button, the in-run HUD (distance, coins, pause), the pause screen with the run's mission, the
+// game-over screen with its revive offer, the store (the outfit carousel and the shop rows), a plain
+// daily-bonus screen until that screen has its own content, and the run-boost panel.
 #pragma once
 
 #include "engine/scene/scene.h"

@@ -37,10 +37,12 @@
 #include "game/player/player_control.h"
 #include "game/player/swipe_manager.h"
 #include "game/services/ads_manager.h"
+#include "game/store/store_menu.h"
 #include "game/track/coin_section.h"
 #include "game/track/coins_merge.h"
 #include "game/track/level_manager.h"
 #include "game/track/theme_merges.h"
+#include "game/track/triggered_obstacles.h"
 #include "game/ui/hud.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
@@ -98,11 +100,12 @@ void BuildCameraRig(World&) {
     cam->AddComponent<ScreenShotCamControl>();
 }
 
-MenuScreen* Screen(World& w, const char* name, Transform* canvas) {
+template <class T = MenuScreen>
+T* Screen(World& w, const char* name, Transform* canvas) {
     GameObject* go = Make(w, name, canvas);
     go->AddComponent<CanvasGroup>();
     go->SetActive(false);
-    return go->AddComponent<MenuScreen>();
+    return go->AddComponent<T>();
 }
 
 struct Interface {
@@ -121,8 +124,7 @@ Interface BuildInterface(World& w) {
     restart->AddComponent<CanvasGroup>();
     restart->SetActive(false);
     restart->AddComponent<RestartMenu>();
-    MenuScreen* store = Screen(w, "StoreMenu", c);
-    Make(w, "ShopItems", store->transform())->SetActive(false);
+    Screen<StoreMenu>(w, "StoreMenu", c);  // its carousel and shop rows come with its look
     Screen(w, "DailyBonusGRP", c);
     Screen(w, "DaySelectionMenu", c);
     Screen(w, "MissionsMenu", c);
@@ -254,13 +256,15 @@ LevelManager* BuildTrack(World& w, const PickupContent& pickups) {
 
 /// What a run would otherwise set up the first time it wakes a pooled object is done now, while the
 /// game loads: animators bind their clips, effects make room for their particles, coin heaps merge
-/// their meshes, traffic-clear banners are written, and coin rows keep room for their placement.
+/// their meshes, traffic-clear banners are written, coin rows keep room for their placement, and the pivots
+/// of side-street cars for their trigger.
 void PrimeForPlay(World& w) {
     std::vector<Animator*> animators;
     std::vector<coinsmerge*> heaps;
     std::vector<TrafficClear*> clears;
     std::vector<CoinSection*> rows;
     std::vector<ParticleSystem*> effects;
+    std::vector<ObstacleActivator*> activators;
     for (Transform* root : w.roots()) {
         GameObject* go = root->gameObject();
         go->GetComponentsInChildren(animators, true);
@@ -268,6 +272,7 @@ void PrimeForPlay(World& w) {
         go->GetComponentsInChildren(clears, true);
         go->GetComponentsInChildren(rows, true);
         go->GetComponentsInChildren(effects, true);
+        go->GetComponentsInChildren(activators, true);
     }
     for (ParticleSystem* e : effects)
         e->EnsureCapacity();
@@ -279,6 +284,11 @@ void PrimeForPlay(World& w) {
         t->PrepareBanner();
     for (CoinSection* r : rows)
         r->transform()->ReserveChildren(static_cast<size_t>(r->transform()->childCount()) + 1);
+    // A side-street car's trigger joins the car's pivot when it sets the car off.
+    for (ObstacleActivator* a : activators)
+        if (ObstacleAnimator* mover = a->obstacleAnimator.get())
+            if (Transform* pivot = mover->transform()->parent())
+                pivot->ReserveChildren(static_cast<size_t>(pivot->childCount()) + 1);
 }
 
 /// The mission keeper, with the current mission on a card at the left of the home screen, clear of the

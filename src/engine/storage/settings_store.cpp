@@ -29,6 +29,9 @@ constexpr int kSchemaVersion = 1;
 // reports the clash at once instead of freezing on start.
 constexpr int kBusyTimeoutMs = 200;
 constexpr std::size_t kMaxKeysInLog = 5;
+// The changes a failed save loses are few (the game writes a few dozen keys) and each one matters: the
+// line names them all up to this many.
+constexpr std::size_t kMaxUnsavedKeysInLog = 32;
 
 constexpr std::string_view kTypeInt = "int";
 constexpr std::string_view kTypeFloat = "float";
@@ -742,7 +745,7 @@ std::string SettingsStore::UnsavedSummary() const {
     std::vector<std::string> keys;
     std::size_t count = 0;
     auto note = [&](std::string_view key) {
-        if (keys.size() < kMaxKeysInLog) keys.emplace_back(key);
+        if (keys.size() < kMaxUnsavedKeysInLog) keys.emplace_back(key);
         ++count;
     };
     for (const auto& [key, entry] : values_)

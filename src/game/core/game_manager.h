@@ -211,6 +211,8 @@ public:
     void HideMenuSystem();
     void HideMainMenu();
     void ReduceBexoUsesLeft();
+    /// The store's carousel re-selects the saved outfit: one without uses left gives way to the default.
+    void ValidateActiveOutfit();
     void CountDownStart();
     static void HideCountDown();
     void ShowPauseMenu();

@@ -82,6 +82,7 @@ void GameManager::RestartGame() {
     // A new run starts on the open road: the boss phase of the last pause belongs to the run that ended.
     stateBeforePause = GameState::Playing;
     ClearFriendsThisRace();
+    ValidateActiveOutfit();  // a rental whose last use was the run that ended gives way to the default
     OnStartGamePressed();
     if (BoostControl* b = boostControl.get()) {
         b->ShowBoosts();

@@ -2,6 +2,7 @@
 #include "engine/input/input.h"
 #include "game/core/game_manager.h"
 #include "game/store/date_time_manager.h"
+#include "game/store/store_menu.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
 
@@ -31,6 +32,8 @@ void GameManager::BackKey() {
         if (RestartMenu* rm = RestartMenu::instance) rm->HomePressed();
     } else if (ms->IsCurrent(dailyBonusMenu.get())) {
         OnEnterStateMenus();
+    } else if (StoreMenu* store = StoreMenu::instance; store && ms->IsCurrent(store)) {
+        store->ExitStore();  // as the store's back button does
     } else if (ms->CurrentScreen() && !ms->IsCurrent(mainMenu.get())) {
         // The store, the missions and the settings: back to the screen they were opened from.
         ms->GoBack(0.5f);

@@ -1,4 +1,6 @@
 // The start chain of a run, pause and resume, the resume countdown, messages and the screen fader.
+#include <climits>
+
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_listener.h"
@@ -9,6 +11,8 @@
 #include "game/core/game_manager.h"
 #include "game/pickups/boost_control.h"
 #include "game/player/player_control.h"
+#include "game/store/select_item.h"
+#include "game/store/shop_item.h"
 #include "game/track/level_manager.h"
 #include "game/ui/hud.h"
 #include "game/ui/menu_system.h"
@@ -25,6 +29,7 @@ bool SoundOn() {
 }  // namespace
 
 void GameManager::OnEnterStateMenus() {
+    ValidateActiveOutfit();
     RefreshPlayerID();
     difficultyRating = 0;
     difficulty = playerID;
@@ -49,6 +54,10 @@ void GameManager::OnEnterStateMenus() {
     ScreenFaderFadeOut(1.0f);
     if (PlayerControl* p = player.get()) p->SetInitialInvincibility(false);
     if (HUD* h = Hud()) h->Hide();
+}
+
+void GameManager::ValidateActiveOutfit() {
+    if (SelectItem* s = SelectItem::instance) s->SelectActiveBexo();
 }
 
 void GameManager::HideMenuSystem() {
@@ -92,6 +101,10 @@ void GameManager::OnStartGame4() {
     if (!isRevived) {
         state = GameState::Playing;
         if (PlayerControl* p = player.get()) p->gameObject()->SetActive(true);
+        // The store's items take effect as play begins (the coin multiplier, the active skin). Done in the
+        // frame play begins, not in the steady frames after it, since a skin may change the hero's model.
+        creditMultiplier = 1;
+        ShopItem::GameStartedAll();
     }
     Invoke(&GameManager::OnStartGame5, 0.5f);
 }
@@ -103,7 +116,6 @@ void GameManager::OnStartGame5() {
     if (targetDistance == 0.0f) brokenRecord = true;
     if (!isRevived) {
         ++runsStarted;
-        creditMultiplier = 1;
         creditsThisRace = 0;
         ReduceBexoUsesLeft();
         PlayerPrefs::SetInt("ThisRaceGorillaCount", 0);
@@ -123,7 +135,9 @@ void GameManager::OnStartGameReady() {
 
 void GameManager::ReduceBexoUsesLeft() {
     if (usesLeftKey.empty()) return;  // no outfit is active: there is no rental to count down
-    PlayerPrefs::SetInt(usesLeftKey, PlayerPrefs::GetInt(usesLeftKey, 0) - 1);
+    // The default outfit's count runs down without end; it stops at the smallest number rather than wrap.
+    const int uses = PlayerPrefs::GetInt(usesLeftKey, 0);
+    PlayerPrefs::SetInt(usesLeftKey, uses == INT_MIN ? uses : uses - 1);
 }
 
 void GameManager::OnStartGamePressed() {

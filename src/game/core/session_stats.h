@@ -1,10 +1,14 @@
-// The counters of one session: coins and pickups collected, obstacle patterns laid, crashes, and how often
-// each of the game's events fired. GameManager owns one, so a second world starts again from zero.
+// The counters of one session: coins and pickups collected, obstacle patterns laid, crashes, how often
+// each of the game's events fired, the store's sales and the screens shown. GameManager owns one, so a second
+// world starts again from zero.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace bexo {
@@ -85,6 +89,16 @@ struct SessionStats {
     int missileHits = 0;
     double bossSeconds = 0.0;
 
+    /// The store: rentals of each outfit (coins or video), shop rows bought, and the coins both took.
+    std::map<std::string, int, std::less<>> storeRentals;
+    int shopPurchases = 0;
+    int64_t coinsSpentInStore = 0;
+    /// Times each screen was shown, by its object's name. A screen already counted costs no allocation.
+    std::map<std::string, int, std::less<>> screensShown;
+
+    void CountRental(std::string_view item) { ++Slot(storeRentals, item); }
+    void CountScreen(std::string_view screen) { ++Slot(screensShown, screen); }
+
     /// Counts one pickup of `kind` (a string literal: the pointer is kept). `slot` caches the kind's
     /// index for the caller; -1 until found. A kind beyond kMaxKinds is not counted.
     void CountPickup(const char* kind, int& slot);
@@ -93,6 +107,11 @@ struct SessionStats {
     int CollectedTotal() const;
 
 private:
+    static int& Slot(std::map<std::string, int, std::less<>>& m, std::string_view key) {
+        auto it = m.find(key);
+        if (it == m.end()) it = m.emplace(std::string(key), 0).first;
+        return it->second;
+    }
     static constexpr std::array<KindCount, kMaxKinds> KnownKindsAtZero() {
         std::array<KindCount, kMaxKinds> a{};
         for (size_t i = 0; i < kKnownKinds.size(); ++i)

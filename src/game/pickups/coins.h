@@ -8,6 +8,7 @@
 #include "engine/anim/particles.h"
 #include "engine/scene/scene.h"
 #include "game/pickups/powerup.h"
+#include "game/store/shop_item.h"
 
 namespace bexo {
 
@@ -44,12 +45,13 @@ public:
     const char* Kind() const override { return "BagOfCredits"; }
 };
 
-/// The store item that multiplies every credit awarded in a run.
-class CreditMultiplier : public Component {
+/// The store item that multiplies every credit awarded in a run: bought in the store, used up one at a
+/// time as runs start.
+class CreditMultiplier : public ShopItem {
 public:
     float creditMultiplier = 2.0f;
     /// Run by the store when the owned item takes effect at game start.
-    void Apply();
+    void Apply() override;
 };
 
 /// Fills itself with copies of a coin when it first starts, then goes to sleep.

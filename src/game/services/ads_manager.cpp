@@ -9,10 +9,17 @@ void AdsManager::ShowRewardedVideo(const std::string& reward) {
     StartCoroutine(PlayVideo(reward));
 }
 
-Routine AdsManager::PlayVideo(std::string reward) {
+void AdsManager::ShowRewardedVideo(const std::string& reward, std::function<void()> granted) {
+    StartCoroutine(PlayVideo(reward, std::move(granted)));
+}
+
+Routine AdsManager::PlayVideo(std::string reward, std::function<void()> granted) {
     ++videosShown;
     co_await WaitForSecondsRealtime(videoSeconds);
-    Grant(reward);
+    if (granted)
+        granted();
+    else
+        Grant(reward);
 }
 
 void AdsManager::Grant(const std::string& reward) {

@@ -2,6 +2,7 @@
 // "plays" for its length and then grants its reward, an interstitial is counted and skipped.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/scene/scene.h"
@@ -20,10 +21,12 @@ public:
     /// Plays a rewarded video and grants `reward` ("REVIVE", or a run boost: "HELMET", "HEADSTART",
     /// "TYKO") when it ends.
     void ShowRewardedVideo(const std::string& reward);
+    /// Plays a rewarded video and runs `granted` when it ends (a store rental's reward).
+    void ShowRewardedVideo(const std::string& reward, std::function<void()> granted);
     void ShowInterstitial() { ++interstitialsAsked; }
 
 private:
-    Routine PlayVideo(std::string reward);
+    Routine PlayVideo(std::string reward, std::function<void()> granted = {});
     void Grant(const std::string& reward);
 };
 

@@ -6,6 +6,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "game/core/game_manager.h"
 
 namespace bexo {
 
@@ -40,6 +41,7 @@ void MenuScreen::StopTweens() {
 }
 
 void MenuScreen::Show(float fade, TransitionDirection, Callback callback) {
+    if (SessionStats* s = GameManager::Stats()) s->CountScreen(gameObject()->name);
     gameObject()->SetActive(true);
     StopTweens();
     if (fade <= 0.0f) {
