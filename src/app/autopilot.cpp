@@ -87,6 +87,11 @@ void Autopilot::Tick(World& w, double realSeconds) {
     if (s != lastState_) {
         if ((s == GameState::Playing || s == GameState::Boss) && lastState_ == GameState::AboutToPlay)
             StartOfPlay();
+        if (s == GameState::Boss && lastState_ == GameState::Playing) {
+            // The villain's arrival has the player's full attention for a while, however long the run.
+            tiredAt_ = std::max(tiredAt_, now_ + 40.0);
+            nextLapse_ = std::max(nextLapse_, now_ + 8.0);
+        }
         if (s == GameState::Dead) {
             ReleaseKeys(w);
             lapseUntil_ = -1.0;
