@@ -5,6 +5,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/core/pool_ledger.h"
+#include "game/pickups/pickup_spin.h"
 #include "game/track/level_manager.h"
 #include "pickups_fixture.h"
 
@@ -87,3 +88,31 @@ TEST_F(PickupRoadTest, ManyRunsNeverEmptyAPoolAndBringEveryPickupHome) {
 }
 
 }  // namespace
+
+// Pickups turning at different speeds and phases, interleaved in one frame, each face where its own
+// speed and phase put it: the shared turn of a frame is never another speed's.
+TEST(PickupSpinTurn, EachPickupFacesWhereItsOwnSpeedAndPhasePutIt) {
+    World w;
+    World::CurrentScope scope(&w);
+    struct Case {
+        float speed, phase;
+    };
+    const Case cases[] = {{180.0f, 0.0f}, {90.0f, 30.0f}, {180.0f, 45.0f}, {-120.0f, 10.0f},
+                          {60.0f, 0.0f},  {250.0f, 5.0f}, {90.0f, 200.0f}};
+    std::vector<PickupSpin*> spins;
+    for (const Case& c : cases) {
+        auto* s = w.CreateObject("Spin")->AddComponent<PickupSpin>();
+        s->degreesPerSecond = c.speed;
+        s->phase = c.phase;
+        spins.push_back(s);
+    }
+    for (int f = 0; f < 90; ++f) {
+        w.Step(1.0 / 60.0);
+        const float t = Time::time();
+        for (size_t i = 0; i < spins.size(); ++i) {
+            const Quaternion want = Quaternion::AngleAxis(cases[i].phase + cases[i].speed * t, Vector3::up());
+            ASSERT_LT(Quaternion::Angle(spins[i]->transform()->localRotation(), want), 0.05f)
+                << "pickup " << i << " at frame " << f;
+        }
+    }
+}

@@ -23,19 +23,44 @@ public:
         basePosition_ = transform_->localPosition();
     }
     void Update() override {
-        // Many of these turn every frame: one turn about the vertical, on the transform found at wake-up.
+        // Many of these turn every frame, on the transform found at wake-up. The ones that turn round share
+        // the frame's turn at their speed and add their own phase, so a frame costs one sine per speed.
         const float t = Time::time();
-        const float yaw =
-            swingDegrees > 0.0f ? swingDegrees * std::sin(swingSpeed * t) : degreesPerSecond * t;
-        transform_->SetLocalRotation(Quaternion::AngleAxis(phase + yaw, Vector3::up()));
+        if (swingDegrees > 0.0f) {
+            const float yaw = swingDegrees * std::sin(swingSpeed * t);
+            transform_->SetLocalRotation(Quaternion::AngleAxis(phase + yaw, Vector3::up()));
+        } else {
+            if (phase != phaseOf_) {
+                phaseOf_ = phase;
+                phaseTurn_ = Quaternion::AngleAxis(phase, Vector3::up());
+            }
+            transform_->SetLocalRotation(phaseTurn_ * FrameTurn(degreesPerSecond, t));
+        }
         if (bobHeight != 0.0f)
             transform_->SetLocalPosition(basePosition_ +
                                          Vector3(0.0f, bobHeight * std::sin(bobSpeed * t), 0.0f));
     }
 
 private:
+    /// The turn about the vertical of `degreesPerSecond` at time `t`, worked out once per speed and time.
+    static Quaternion FrameTurn(float degreesPerSecond, float t) {
+        struct Slot {
+            float speed = std::nanf(""), time = std::nanf("");
+            Quaternion turn;
+        };
+        static Slot slots[4];
+        static unsigned next = 0;
+        for (Slot& s : slots)
+            if (s.speed == degreesPerSecond && s.time == t) return s.turn;
+        Slot& s = slots[next++ % 4];
+        s = {degreesPerSecond, t, Quaternion::AngleAxis(degreesPerSecond * t, Vector3::up())};
+        return s.turn;
+    }
+
     Transform* transform_ = nullptr;  // its own object's, which it never leaves
     Vector3 basePosition_;
+    float phaseOf_ = std::nanf("");  // the phase phaseTurn_ was made for
+    Quaternion phaseTurn_;
 };
 
 }  // namespace bexo
