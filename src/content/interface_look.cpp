@@ -872,12 +872,12 @@ GameObject* BuildPick(World& w, Transform* panel, const ShopItemData& d, std::st
 /// The second panel of a priced board: the balance, under the board's price.
 GameObject* BuildCoinsLine(World& w, Transform* panel, const std::string& id) {
     GameObject* go = Node(w, ("Coins_" + id).c_str(), panel);
-    Place(go, {0.5f, 1.0f}, {0, -356}, {300, 44});
+    Place(go, {0.5f, 1.0f}, {0, -356}, {340, 44});
     Panel(go, kPill, 22)->raycastTarget = false;
     Text* caption =
-        Label(w, "Caption", go->transform(), "YOUR COINS", 20, Color::Hex(0xffd35c), TextAnchor::MiddleLeft);
+        Label(w, "Caption", go->transform(), "COINS", 20, Color::Hex(0xffd35c), TextAnchor::MiddleLeft);
     RectOf(caption->gameObject())->Stretch(22, 0, 0, 0);
-    CoinIcon(w, go->transform(), {1.0f, 0.5f}, {-130, 0}, 26);
+    CoinIcon(w, go->transform(), {1.0f, 0.5f}, {-140, 0}, 26);
     Text* value = Label(w, "Value", go->transform(), "0", 26, Color::white(), TextAnchor::MiddleRight);
     RectOf(value->gameObject())->Stretch(0, 0, 22, 0);
     go->AddComponent<CoinsLook>()->value = value;
