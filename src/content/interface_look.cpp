@@ -794,20 +794,16 @@ public:
     }
 };
 
-/// The balance, rewritten only when it changes.
+/// The balance, written when its panel shows and after each sale on the screen (the screen's only way to
+/// spend).
 class CoinsLook : public Component {
 public:
     Ref<Text> value;
 
-    void OnEnable() override { shown_ = -1; }
-    void LateUpdate() override {
-        const int c = GameManager::TotalCredits();
-        if (c != shown_)
-            if (Text* t = value.get()) t->SetNumber(shown_ = c);
+    void OnEnable() override { Refresh(); }
+    void Refresh() {
+        if (Text* t = value.get()) t->SetNumber(GameManager::TotalCredits());
     }
-
-private:
-    int shown_ = -1;
 };
 
 /// The player's name for a skin worn as a hero look.
@@ -840,7 +836,8 @@ PickerPanel BuildPickerPanel(World& w, Transform* card, const char* name) {
 }
 
 /// One pick of a panel: the picture and name of a skin, and the shop row that sells it. The row's press
-/// also rewrites the status of every row on the screen, which the store's own refresh does not reach.
+/// also rewrites the status of every row on the screen and its balance, which the store's own refresh does
+/// not reach.
 GameObject* BuildPick(World& w, Transform* panel, const ShopItemData& d, std::string_view title,
                       GameObject* screen, Transform* templates, Transform* models) {
     GameObject* go = Node(w, ("Item_" + d.itemID).c_str(), panel);
@@ -864,6 +861,10 @@ GameObject* BuildPick(World& w, Transform* panel, const ShopItemData& d, std::st
         root->GetComponentsInChildren(rows, false);
         for (ShopMenuItem* r : rows)
             r->UpdateStatus();
+        std::vector<CoinsLook*> balances;
+        root->GetComponentsInChildren(balances, false);
+        for (CoinsLook* b : balances)
+            b->Refresh();
     });
     go->SetActive(false);
     return go;
