@@ -580,27 +580,33 @@ StoreItem* BuildStoreItem(World& w, Transform* items, const std::string& name, i
     return item;
 }
 
+ShopMenuItem* BuildShopRow(World& w, Transform* list, const ShopItemData& d, float y, GameObject* tpl);
+
 /// One row of the shop: the item's name, its status and its cost, dimmed while it cannot be bought.
 ShopMenuItem* BuildShopRow(World& w, Transform* list, const ShopItemData& d, float y, Transform* templates,
                            Transform* models) {
+    // One template per item, shared by every row that sells it, so that one model stands for the skin.
+    if (Transform* made = templates->Find(d.itemID)) return BuildShopRow(w, list, d, y, made->gameObject());
     GameObject* tpl = w.CreateObject(d.itemID, templates);
     tpl->SetActive(false);
     ShopItem* item = nullptr;
-    bool skin = false;
     if (d.kind == "multiplier") {
         item = tpl->AddComponent<CreditMultiplier>();
     } else {
         auto* s = tpl->AddComponent<ShipSkin>();
         s->modelTemplate = look::BuildSkin(models, d.itemID).model;
         item = s;
-        skin = true;
     }
     item->itemID = d.itemID;
     item->cost = d.cost;
     item->maxInventoryCount = d.maxInventoryCount;
     item->isConsumable = d.isConsumable;
     item->ownByDefault = d.ownByDefault;
+    return BuildShopRow(w, list, d, y, tpl);
+}
 
+ShopMenuItem* BuildShopRow(World& w, Transform* list, const ShopItemData& d, float y, GameObject* tpl) {
+    const bool skin = tpl->GetComponent<ShipSkin>() != nullptr;
     GameObject* row = Node(w, ("Row_" + d.itemID).c_str(), list);
     Place(row, {0.5f, 1.0f}, {0, y}, {400, 54});
     Panel(row, Color::Hex(0x26305a, 0.95f), 22);
@@ -897,9 +903,14 @@ void BuildCustomise(World& w, GameObject* screen) {
     std::string why;
     if (!LoadStoreCatalogue((AssetDataDir() / "store.json").string(), catalogue, &why))
         Debug::LogError("customise: " + why + "; every price takes its default");
-    GameObject* models = w.CreateObject("CustomiseModels");
-    GameObject* templates = w.CreateObject("CustomiseTemplates");
-    templates->SetActive(false);
+    // The store's models and item templates, which the rows here share; made here when there is no store.
+    GameObject* models = w.Find("StoreModels");
+    if (!models) models = w.CreateObject("StoreModels");
+    GameObject* templates = w.Find("ShopTemplates");
+    if (!templates) {
+        templates = w.CreateObject("ShopTemplates");
+        templates->SetActive(false);
+    }
 
     // On the left, as the store's carousel: the hero wears the pick in the middle of the screen.
     GameObject* card = Node(w, "Card", s);
