@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/look/outfit_look.h"
 #include "content/patterns_assets.h"
@@ -579,27 +580,33 @@ StoreItem* BuildStoreItem(World& w, Transform* items, const std::string& name, i
     return item;
 }
 
+ShopMenuItem* BuildShopRow(World& w, Transform* list, const ShopItemData& d, float y, GameObject* tpl);
+
 /// One row of the shop: the item's name, its status and its cost, dimmed while it cannot be bought.
-void BuildShopRow(World& w, Transform* list, const ShopItemData& d, float y, Transform* templates,
-                  Transform* models) {
+ShopMenuItem* BuildShopRow(World& w, Transform* list, const ShopItemData& d, float y, Transform* templates,
+                           Transform* models) {
+    // One template per item, shared by every row that sells it, so that one model stands for the skin.
+    if (Transform* made = templates->Find(d.itemID)) return BuildShopRow(w, list, d, y, made->gameObject());
     GameObject* tpl = w.CreateObject(d.itemID, templates);
     tpl->SetActive(false);
     ShopItem* item = nullptr;
-    bool skin = false;
     if (d.kind == "multiplier") {
         item = tpl->AddComponent<CreditMultiplier>();
     } else {
         auto* s = tpl->AddComponent<ShipSkin>();
         s->modelTemplate = look::BuildSkin(models, d.itemID).model;
         item = s;
-        skin = true;
     }
     item->itemID = d.itemID;
     item->cost = d.cost;
     item->maxInventoryCount = d.maxInventoryCount;
     item->isConsumable = d.isConsumable;
     item->ownByDefault = d.ownByDefault;
+    return BuildShopRow(w, list, d, y, tpl);
+}
 
+ShopMenuItem* BuildShopRow(World& w, Transform* list, const ShopItemData& d, float y, GameObject* tpl) {
+    const bool skin = tpl->GetComponent<ShipSkin>() != nullptr;
     GameObject* row = Node(w, ("Row_" + d.itemID).c_str(), list);
     Place(row, {0.5f, 1.0f}, {0, y}, {400, 54});
     Panel(row, Color::Hex(0x26305a, 0.95f), 22);
@@ -628,6 +635,7 @@ void BuildShopRow(World& w, Transform* list, const ShopItemData& d, float y, Tra
     RectOf(overlay)->Stretch();
     Panel(overlay, Color::Hex(0x05070f, 0.45f), 22)->raycastTarget = false;
     overlay->SetActive(false);
+    return menuItem;
 }
 
 void BuildStore(World& w, GameObject* screen) {
@@ -732,8 +740,262 @@ void BuildStore(World& w, GameObject* screen) {
     back->onClick.AddListener([] {
         if (StoreMenu* m = StoreMenu::instance) m->ExitStore();
     });
+    // The boards, crafts and hero looks have a screen of their own, under the shop's card.
+    Button* customise = MakeButton(w, "ButtonCustomise", s, "CUSTOMISE", {1.0f, 0.0f}, {-28, 24}, {280, 76},
+                                   {kLight, kInk, 32});
+    customise->onClick.AddListener([] {
+        SoundManager::PlaySfx("ButtonPress");
+        if (MenuSystem* ms = MenuSystem::instance) ms->ShowScreen(ms->GetScreen("CustomiseMenu"), 0.3f);
+    });
+    // Side by side along the foot of the screen, whatever the shop's rows above them.
+    back->selectOnRight = customise;
+    customise->selectOnLeft = back;
 
     if (auto* menu = screen->GetComponent<StoreMenu>()) menu->carousel = carouselGo;
+}
+
+// ---- the customise screen -------------------------------------------------------------------------------
+
+/// The category switches: exactly one is on, the one whose panel shows. Opening the screen starts on the
+/// boards, as the category switch itself does.
+class CategoryLook : public Component {
+public:
+    Ref<SelectItemType> type;
+    std::array<Ref<Toggle>, 3> toggles;
+
+    void OnEnable() override { Hold(0); }
+    /// Bound to every switch: the one switched on takes the panel; pressing the one that is on leaves it on.
+    void Changed(size_t which, bool on) {
+        Toggle* t = toggles[which].get();
+        if (!t) return;
+        if (!on) {
+            if (held_ == which) t->SetIsOnWithoutNotify(true);
+            return;
+        }
+        Hold(which);
+        if (SelectItemType* s = type.get()) s->OnToggleActive(t);
+    }
+
+private:
+    void Hold(size_t which) {
+        held_ = which;
+        for (size_t i = 0; i < toggles.size(); ++i)
+            if (Toggle* t = toggles[i].get()) t->SetIsOnWithoutNotify(i == which);
+    }
+    size_t held_ = 0;
+};
+
+/// The board picker shows nothing the first time it is enabled; the screen then shows the saved board
+/// itself, without saving it again.
+class BoardPickerLook : public Component {
+public:
+    Ref<SelectedSkate> picker;
+
+    void OnEnable() override {
+        SelectedSkate* p = picker.get();
+        if (!p) return;
+        for (const VehicleItem& v : p->items)
+            if (v.coin && v.coin->activeSelf()) return;
+        p->EnableItem(p->SavedIndex());
+    }
+};
+
+/// The balance, written when its panel shows and after each sale on the screen (the screen's only way to
+/// spend).
+class CoinsLook : public Component {
+public:
+    Ref<Text> value;
+
+    void OnEnable() override { Refresh(); }
+    void Refresh() {
+        if (Text* t = value.get()) t->SetNumber(GameManager::TotalCredits());
+    }
+};
+
+/// The player's name for a skin worn as a hero look.
+std::string HeroTitle(std::string_view id) {
+    static constexpr std::pair<std::string_view, std::string_view> kTitles[] = {
+        {"Skate01", "Classic Rider"}, {"Skate02", "Flame Rider"}, {"Skate03", "Neon Rider"},
+        {"Craft01", "Classic Pilot"}, {"Craft02", "Storm Pilot"}, {"Craft03", "Gold Pilot"}};
+    for (const auto& [key, title] : kTitles)
+        if (key == id) return std::string(title);
+    return std::string(id);
+}
+
+struct PickerPanel {
+    GameObject* go;
+    Button* previous;
+    Button* next;
+};
+
+/// One of the four category panels: its arrows, either side of the picked item's picture.
+PickerPanel BuildPickerPanel(World& w, Transform* card, const char* name) {
+    GameObject* go = Node(w, name, card);
+    RectOf(go)->Stretch();
+    auto arrow = [&](const char* n, const char* glyph, float x, Vector2 anchor) {
+        return MakeButton(w, n, go->transform(), glyph, anchor, {x, -132}, {64, 64}, {kLight, kInk, 40});
+    };
+    PickerPanel p{go, arrow("ButtonItemPrevious", "<", 24, {0.0f, 1.0f}),
+                  arrow("ButtonItemNext", ">", -24, {1.0f, 1.0f})};
+    p.next->selectFirst = true;
+    return p;
+}
+
+/// One pick of a panel: the picture and name of a skin, and the shop row that sells it. The row's press
+/// also rewrites the status of every row on the screen and its balance, which the store's own refresh does
+/// not reach.
+GameObject* BuildPick(World& w, Transform* panel, const ShopItemData& d, std::string_view title,
+                      GameObject* screen, Transform* templates, Transform* models) {
+    GameObject* go = Node(w, ("Item_" + d.itemID).c_str(), panel);
+    RectOf(go)->Stretch();
+    GameObject* thumb = Node(w, "Thumb", go->transform());
+    Place(thumb, {0.5f, 1.0f}, {0, -96}, {128, 128});
+    Image* picture = Panel(thumb, Color::white(), 20);
+    picture->raycastTarget = false;
+    // Only the picture is wanted here: the row builds the model the hero wears.
+    const look::OutfitModel skin = look::BuildSkin(models, d.itemID);
+    picture->sprite = skin.thumbnail;
+    if (!picture->sprite) picture->color = OutfitSwatch(d.itemID);
+    w.DestroyImmediate(skin.model);
+    Text* label = Label(w, "Name", go->transform(), title, 30, Color::white());
+    Place(label->gameObject(), {0.5f, 1.0f}, {0, -230}, {300, 44});
+    ShopMenuItem* row = BuildShopRow(w, go->transform(), d, -286, templates, models);
+    row->GetComponent<Button>()->onClick.AddListener([s = Ref<GameObject>(screen)] {
+        GameObject* root = s.get();
+        if (!root) return;
+        std::vector<ShopMenuItem*> rows;
+        root->GetComponentsInChildren(rows, false);
+        for (ShopMenuItem* r : rows)
+            r->UpdateStatus();
+        std::vector<CoinsLook*> balances;
+        root->GetComponentsInChildren(balances, false);
+        for (CoinsLook* b : balances)
+            b->Refresh();
+    });
+    go->SetActive(false);
+    return go;
+}
+
+/// The second panel of a priced board: the balance, under the board's price.
+GameObject* BuildCoinsLine(World& w, Transform* panel, const std::string& id) {
+    GameObject* go = Node(w, ("Coins_" + id).c_str(), panel);
+    Place(go, {0.5f, 1.0f}, {0, -356}, {340, 44});
+    Panel(go, kPill, 22)->raycastTarget = false;
+    Text* caption =
+        Label(w, "Caption", go->transform(), "COINS", 20, Color::Hex(0xffd35c), TextAnchor::MiddleLeft);
+    RectOf(caption->gameObject())->Stretch(22, 0, 0, 0);
+    CoinIcon(w, go->transform(), {1.0f, 0.5f}, {-140, 0}, 26);
+    Text* value = Label(w, "Value", go->transform(), "0", 26, Color::white(), TextAnchor::MiddleRight);
+    RectOf(value->gameObject())->Stretch(0, 0, 22, 0);
+    go->AddComponent<CoinsLook>()->value = value;
+    go->SetActive(false);
+    return go;
+}
+
+void BuildCustomise(World& w, GameObject* screen) {
+    Transform* s = screen->transform();
+    Text* title = Label(w, "Title", s, "Customise", 72, Color::white());
+    Place(title->gameObject(), {0.5f, 1.0f}, {0, -24}, {600, 100});
+    title->shadowColor = kTitleShadow;
+    title->shadowOffset = {4, -5};
+
+    StoreCatalogue catalogue;
+    std::string why;
+    if (!LoadStoreCatalogue((AssetDataDir() / "store.json").string(), catalogue, &why))
+        Debug::LogError("customise: " + why + "; every price takes its default");
+    // The store's models and item templates, which the rows here share; made here when there is no store.
+    GameObject* models = w.Find("StoreModels");
+    if (!models) models = w.CreateObject("StoreModels");
+    GameObject* templates = w.Find("ShopTemplates");
+    if (!templates) {
+        templates = w.CreateObject("ShopTemplates");
+        templates->SetActive(false);
+    }
+
+    // On the left, as the store's carousel: the hero wears the pick in the middle of the screen.
+    GameObject* card = Node(w, "Card", s);
+    Place(card, {0.0f, 0.5f}, {28, -20}, {500, 470});
+    Panel(card, kPanel, 34, true);
+
+    auto* type = card->AddComponent<SelectItemType>();
+    auto* switches = card->AddComponent<CategoryLook>();
+    switches->type = type;
+    struct Category {
+        const char* name;
+        const char* caption;
+    };
+    static constexpr Category kCategories[] = {
+        {"ToggleSkateBoard", "BOARDS"}, {"ToggleSpaceCraft", "CRAFTS"}, {"ToggleCharacter", "HERO"}};
+    for (size_t i = 0; i < std::size(kCategories); ++i) {
+        GameObject* go = Node(w, kCategories[i].name, card->transform());
+        Place(go, {0.0f, 1.0f}, {24 + 152.0f * static_cast<float>(i), -20}, {148, 56});
+        Panel(go, kLight, 28, true);
+        auto* toggle = go->AddComponent<Toggle>();
+        GameObject* fill = Node(w, "On", go->transform());
+        RectOf(fill)->Stretch(5, 5, 5, 5);
+        Image* onFill = Panel(fill, kAmber, 23);
+        onFill->raycastTarget = false;
+        Label(w, "Text", go->transform(), kCategories[i].caption, 24, kInk)->raycastTarget = false;
+        toggle->graphic = onFill;
+        toggle->onValueChanged.AddListener([look = Ref<CategoryLook>(switches), i](bool on) {
+            if (CategoryLook* l = look.get()) l->Changed(i, on);
+        });
+        switches->toggles[i] = toggle;
+    }
+
+    std::vector<const ShopItemData*> boards, crafts;
+    for (const ShopItemData& d : catalogue.shop) {
+        if (d.kind != "skin") continue;
+        if (d.itemID.starts_with("Skate")) boards.push_back(&d);
+        if (d.itemID.starts_with("Craft")) crafts.push_back(&d);
+    }
+    auto arrows = [](const PickerPanel& p, Picker* picker) {
+        p.previous->onClick.AddListener([r = Ref<Picker>(picker)] {
+            if (Picker* x = r.get()) x->ButtonItemPrevious();
+        });
+        p.next->onClick.AddListener([r = Ref<Picker>(picker)] {
+            if (Picker* x = r.get()) x->ButtonItemNext();
+        });
+    };
+
+    // Boards: each board's row, and from the second board on the balance under it.
+    PickerPanel boardPanel = BuildPickerPanel(w, card->transform(), "Boards");
+    auto* boardPicker = boardPanel.go->AddComponent<SelectedSkate>();
+    for (const ShopItemData* d : boards) {
+        VehicleItem v;
+        v.coin = BuildPick(w, boardPanel.go->transform(), *d, OutfitTitle(d->itemID), screen,
+                           templates->transform(), models->transform());
+        if (!boardPicker->items.empty()) v.money = BuildCoinsLine(w, boardPanel.go->transform(), d->itemID);
+        boardPicker->items.push_back(v);
+    }
+    boardPanel.go->AddComponent<BoardPickerLook>()->picker = boardPicker;
+    arrows(boardPanel, boardPicker);
+
+    // Crafts, then the hero looks that ride a board and those that fly a craft.
+    auto panelOf = [&]<class P>(const char* name, const std::vector<const ShopItemData*>& skins,
+                                bool heroes) {
+        PickerPanel p = BuildPickerPanel(w, card->transform(), name);
+        auto* picker = p.go->AddComponent<P>();
+        for (const ShopItemData* d : skins)
+            picker->items.emplace_back(BuildPick(w, p.go->transform(), *d,
+                                                 heroes ? HeroTitle(d->itemID) : OutfitTitle(d->itemID),
+                                                 screen, templates->transform(), models->transform()));
+        arrows(p, picker);
+        return p.go;
+    };
+    type->items[0] = boardPanel.go;
+    type->items[1] = panelOf.operator()<SelectedCraft>("Crafts", crafts, false);
+    type->items[2] = panelOf.operator()<SelectedSkatePlayer>("BoardHeroes", boards, true);
+    type->items[3] = panelOf.operator()<SelectedCraftPlayer>("CraftHeroes", crafts, true);
+    for (const Ref<GameObject>& panel : type->items)
+        panel->SetActive(false);
+
+    Button* back =
+        MakeButton(w, "BackButton", s, "BACK", {0.5f, 0.0f}, {0, 24}, {240, 76}, {kAmber, kInk, 36});
+    back->onClick.AddListener([] {
+        SoundManager::PlaySfx("ButtonPress");
+        if (MenuSystem* ms = MenuSystem::instance) ms->GoBack(0.3f);
+    });
 }
 
 void BuildMissionsScreen(World& w, GameObject* screen) {
@@ -1133,6 +1395,7 @@ void BuildInterfaceLook(World& w, Transform* canvas) {
     if (GameObject* s = ScreenRoot(canvas, "PauseMenu")) BuildPause(w, s);
     if (GameObject* s = ScreenRoot(canvas, "RestartMenu")) BuildRestart(w, s);
     if (GameObject* s = ScreenRoot(canvas, "StoreMenu")) BuildStore(w, s);
+    if (GameObject* s = ScreenRoot(canvas, "CustomiseMenu")) BuildCustomise(w, s);
     if (GameObject* s = ScreenRoot(canvas, "MissionsMenu")) BuildMissionsScreen(w, s);
     if (GameObject* s = ScreenRoot(canvas, "SettingsMenu")) BuildSettings(w, s);
     ScreenRoot(canvas, "DaySelectionMenu");

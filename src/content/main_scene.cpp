@@ -125,6 +125,7 @@ Interface BuildInterface(World& w) {
     restart->SetActive(false);
     restart->AddComponent<RestartMenu>();
     Screen<StoreMenu>(w, "StoreMenu", c);  // its carousel and shop rows come with its look
+    Screen(w, "CustomiseMenu", c);         // the store's boards, crafts and hero looks
     Screen(w, "DailyBonusGRP", c);
     Screen(w, "DaySelectionMenu", c);
     Screen(w, "MissionsMenu", c);

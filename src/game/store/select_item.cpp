@@ -17,6 +17,15 @@ constexpr const char* kDefaultBexo = "RedBexoSkate";
 void SetActiveIf(GameObject* go, bool on) {
     if (go && go->activeSelf() != on) go->SetActive(on);
 }
+
+// The skin a picker's panel shows on the hero: the one its shop row sells, else one the panel carries.
+ShipSkin* SkinOf(GameObject* panel) {
+    if (!panel) return nullptr;
+    if (auto* row = panel->GetComponentInChildren<ShopMenuItem>(true))
+        if (const GameObject* tpl = row->itemTemplate.get())
+            if (auto* skin = tpl->GetComponent<ShipSkin>()) return skin;
+    return panel->GetComponentInChildren<ShipSkin>(true);
+}
 }  // namespace
 
 // ---- SelectItem ------------------------------------------------------------------------------------------
@@ -231,7 +240,8 @@ void ShipSkinMenuItem::Wake() {
 void ShipSkinMenuItem::UpdateStatus() {
     ShopMenuItem::UpdateStatus();
     ShipSkin* s = skin.get();
-    if (Text* t = statusText.get(); s && t && s->IsActiveSkin()) t->SetText("ACTIVE");
+    // Only a skin the player owns is worn, so only an owned one reads as active.
+    if (Text* t = statusText.get(); s && t && s->IsOwned() && s->IsActiveSkin()) t->SetText("ACTIVE");
 }
 
 // ---- pickers
@@ -293,6 +303,12 @@ void SelectedSkate::EnableItem(int index) {
                 if (const GameObject* tpl = row->itemTemplate.get())
                     if (auto* skin = tpl->GetComponent<ShipSkin>()) skin->SetTempModel();
     }
+}
+
+void Picker::ShowAndPreview(const std::vector<Ref<GameObject>>& panels, int index) const {
+    ShowPanels(panels, index);
+    if (index < 0 || index >= static_cast<int>(panels.size())) return;
+    if (ShipSkin* skin = SkinOf(panels[static_cast<size_t>(index)].get())) skin->SetTempModel();
 }
 
 void SelectedCraft::Save(int index) const {

@@ -118,6 +118,8 @@ protected:
     virtual void Save(int index) const = 0;
     virtual void EnableItem(int index) = 0;
     void ShowPanels(const std::vector<Ref<GameObject>>& panels, int index) const;
+    /// ShowPanels, then the chosen panel's skin (its shop row's, or its own) previews on the hero.
+    void ShowAndPreview(const std::vector<Ref<GameObject>>& panels, int index) const;
 };
 
 class SelectedSkate : public Picker {
@@ -137,7 +139,7 @@ class SelectedCraft : public Picker {
 public:
     std::vector<Ref<GameObject>> items;
     void OnEnable() override;
-    void EnableItem(int index) override { ShowPanels(items, index); }
+    void EnableItem(int index) override { ShowAndPreview(items, index); }
 
 protected:
     int Count() const override { return static_cast<int>(items.size()); }
@@ -161,7 +163,7 @@ class SelectedCraftPlayer : public Picker {
 public:
     std::vector<Ref<GameObject>> items;
     void OnEnable() override { EnableItem(SavedIndex()); }
-    void EnableItem(int index) override { ShowPanels(items, index); }
+    void EnableItem(int index) override { ShowAndPreview(items, index); }
 
 protected:
     int Count() const override { return static_cast<int>(items.size()); }
