@@ -666,9 +666,11 @@ TEST_F(StoreTest, TheStoresWordsStayClearOfItsArrowsAndOfEachOther) {
         const Rect name = frame.InkOf(row->transform()->Find("Name")->gameObject()->GetComponent<Text>());
         const Rect status = frame.InkOf(row->statusText.get());
         const Rect cost = frame.InkOf(row->costNumText.get());
+        const Rect costWord = frame.InkOf(row->costText.get());
         EXPECT_GT(status.width, 0.0f);
         EXPECT_FALSE(Overlap(name, status));
         EXPECT_FALSE(Overlap(name, cost));
+        EXPECT_FALSE(Overlap(name, costWord));
         EXPECT_FALSE(Overlap(status, cost));
     }
 }

@@ -620,7 +620,9 @@ ShopMenuItem* BuildShopRow(World& w, Transform* list, const ShopItemData& d, flo
     std::string title = OutfitTitle(d.itemID);
     if (d.isConsumable) title += " (1 run)";
     // The name over its status on the left, the cost on the right.
-    Text* name = Label(w, "Name", row->transform(), title, 20, Color::white(), TextAnchor::MiddleLeft);
+    // A long name takes a smaller size, so it stays clear of the cost on the right.
+    const int nameSize = title.size() > 16 ? 17 : 20;
+    Text* name = Label(w, "Name", row->transform(), title, nameSize, Color::white(), TextAnchor::MiddleLeft);
     RectOf(name->gameObject())->Stretch(22, 24, 150, 4);
     Text* status = Label(w, "StatusText", row->transform(), "", 14, Color::white(), TextAnchor::MiddleLeft);
     RectOf(status->gameObject())->Stretch(22, 5, 150, 29);
