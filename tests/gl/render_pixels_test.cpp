@@ -543,17 +543,21 @@ TEST_F(ParticlePixelsTest, BlendsAndTexturesGiveTheRightColourOverTheRoad) {
     }
 }
 
-// A wall 4 ahead hides a particle 6 ahead; one 3 ahead shows in front of it. A near particle writes no
-// depth: one behind it still shows through its clear corners, though drawn after it.
+// A wall 4 ahead hides a particle 6 ahead; one 3 ahead shows in front of it, and one resting on the
+// road is not cut off where it dips into it. A near particle writes no depth: one behind it still shows
+// through its clear corners, though drawn after it.
 TEST_F(ParticlePixelsTest, TheWorldHidesParticlesBehindItAndParticlesHideNothing) {
     auto grey = std::make_shared<Material>();
     grey->SetColor(Color(0.5f, 0.5f, 0.5f));
     Add("wall", MeshBuilder().Box({}, {1.2f, 3, 0.2f}).Build("wall"), grey, {0, 1.5f, 4});
-    const Vector3 hidden(0, 1.5f, 6), shown(0, 0.5f, 3);
+    const Vector3 hidden(0, 1.5f, 6), shown(0, 0.5f, 3), resting(-1.5f, 0.1f, 4);
     Sprites({hidden, shown}, 0.5f, Color::red());
+    Sprites({resting}, 0.6f, Color::red());
     Frame f = Draw();
     EXPECT_LE(Distance(At(f, OnScreen(hidden)), Color(0.5f, 0.5f, 0.5f)), 3) << "behind the wall";
     EXPECT_LE(Distance(At(f, OnScreen(shown)), Color::red()), 3) << "before it";
+    const Vector3 r = OnScreen(resting);
+    EXPECT_TRUE(Reddish(At(f, {r.x, r.y + 0.3f * 0.6f * r.z, 0}))) << "on the road, below its surface";
 
     // The far one lands on the near one's corner; drawn second, it blends over whatever is there.
     const Vector3 nearOne(-2, 2.5f, 5);

@@ -32,14 +32,18 @@ out float vFog;
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
     vec4 v = uView * vec4(iPos, 1.0);
+    float d = max(-v.z, 0.0);
     float z2 = v.z * v.z;
     v.x += uBend.x * z2;
     v.y -= uBend.y * z2;
     v.xy += (corner - 0.5) * iSize;
+    // The square is drawn half its width nearer the camera, and smaller by as much, so that it covers
+    // the same pixels but is not cut off in a straight line where it dips into the road or a wall.
+    float pull = min(0.5 * iSize, 0.5 * d);
+    v.xyz *= d > 0.0 ? (d - pull) / d : 1.0;
     gl_Position = uProj * v;
 
     // A branch on a uniform is four vertices' worth of work a sprite: one program serves every fog.
-    float d = max(-v.z, 0.0);
     float e = uFog.y * d;
     float fog = uFogMode == 1 ? (d - uFog.x) * uFog.y
               : uFogMode == 2 ? 1.0 - exp(-e)
