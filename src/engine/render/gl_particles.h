@@ -46,8 +46,8 @@ public:
               GlTextureSource& textures, RenderStats& stats);
 
 private:
-    // A system to draw this frame, in the order of drawing: blended ones first, then by texture, the
-    // farthest first among those.
+    // A system to draw this frame. They are drawn the alpha-blended before the added, then by texture,
+    // the farthest first among those.
     struct Key {
         ParticleSystemBlend blend;
         const Texture2D* texture;
