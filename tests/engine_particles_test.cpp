@@ -222,11 +222,13 @@ TEST(ParticleControl, StopPlayAndChildren) {
     EXPECT_EQ(smoke->particleCount(), 5);
     EXPECT_EQ(parent->particleCount(), 0);
 
-    // A copy (a pooled effect) starts fresh but keeps its settings.
+    // A copy (a pooled effect) starts fresh but keeps its settings, down to how it is drawn.
+    parent->renderer.blend = ParticleSystemBlend::Additive;
     GameObject* copy = w.Instantiate(parent->gameObject());
     auto* copied = copy->GetComponent<ParticleSystem>();
     EXPECT_EQ(copied->particleCount(), 0);
     EXPECT_EQ(copied->emission.rateOverTime, 60.0f);
+    EXPECT_EQ(copied->renderer.blend, ParticleSystemBlend::Additive);
     EXPECT_FALSE(copied->isPlaying());
 }
 

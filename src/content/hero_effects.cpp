@@ -34,11 +34,12 @@ GameObject* BuildExplosion(World& w) {
     fire->main.startColor = Color::Hex(0xff8a1e);
     fire->main.gravityModifier = -0.05f;  // hot air rises
     fire->emission.bursts = {{0.0f, 36}};
-    fire->shape.shapeType = ParticleSystemShapeType::Sphere;
+    fire->shape.shapeType = ParticleSystemShapeType::Hemisphere;  // down would be into the road
     fire->shape.radius = 0.08f;
     fire->colorOverLifetime.start = Color(1.0f, 1.0f, 0.8f, 1.0f);
     fire->colorOverLifetime.end = Color(0.6f, 0.1f, 0.05f, 0.0f);
     fire->sizeOverLifetime.end = 0.4f;
+    fire->renderer.blend = ParticleSystemBlend::Additive;  // a glow, not brown blots on the road
 
     Transform* root = fire->transform();
     ParticleSystem* sparks = OneShot(w, "Sparks", root, 32);
@@ -52,6 +53,7 @@ GameObject* BuildExplosion(World& w) {
     sparks->shape.radius = 0.05f;
     sparks->colorOverLifetime.end = Color(1.0f, 0.5f, 0.1f, 0.0f);
     sparks->sizeOverLifetime.end = 0.5f;
+    sparks->renderer.blend = ParticleSystemBlend::Additive;
 
     ParticleSystem* smoke = OneShot(w, "Smoke", root, 24);
     smoke->main.startLifetime = {0.8f, 1.6f};
@@ -71,7 +73,7 @@ GameObject* BuildSparkle(World& w, const char* name, Color color, int count, flo
     ParticleSystem* ps = OneShot(w, name, nullptr, count * 3);
     ps->main.startLifetime = {0.25f, 0.5f};
     ps->main.startSpeed = {speed * 0.4f, speed};
-    ps->main.startSize = {0.03f, 0.06f};
+    ps->main.startSize = {0.06f, 0.11f};  // big enough to read as sparkles beside the hero
     ps->main.startColor = color;
     ps->main.gravityModifier = 0.4f;
     ps->emission.bursts = {{0.0f, count}};
@@ -79,6 +81,7 @@ GameObject* BuildSparkle(World& w, const char* name, Color color, int count, flo
     ps->shape.radius = 0.05f;
     ps->colorOverLifetime.end = Color(1.0f, 1.0f, 1.0f, 0.0f);
     ps->sizeOverLifetime.end = 0.3f;
+    ps->renderer.blend = ParticleSystemBlend::Additive;
     return ps->gameObject();
 }
 

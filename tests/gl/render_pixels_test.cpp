@@ -1,6 +1,7 @@
 // Frames drawn by the OpenGL backend with Mesa's software renderer (SDL's offscreen driver), checked
 // pixel by pixel: sky at the top, road at the bottom, fog toward the horizon, the bend moving the far
-// road, lighting and culling the right way round, blending, and the window's screenshot run.
+// road, lighting and culling the right way round, blending, the particles over the world, and the
+// window's screenshot run.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -12,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/alloc_counter.h"
 #include "app/window/gl_window.h"
 #include "app/window/window_main.h"
+#include "engine/anim/particles.h"
 #include "engine/render/gl_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
@@ -418,4 +421,253 @@ TEST_F(PixelsTest, TheVignetteDarkensTheCornersOnlyWhileItIsOn) {
             const Pixel a = shaded[0].at(x, y), c = shaded[1].at(x, y);  // with a sky, and without
             ASSERT_LE(std::abs(a.r - c.r) + std::abs(a.g - c.g) + std::abs(a.b - c.b), 6) << x << "," << y;
         }
+}
+
+// ---- particles ------------------------------------------------------------------------------------
+
+namespace {
+
+bool Reddish(Pixel p) {
+    return p.r - std::max(p.g, p.b) > 60;
+}
+
+struct ParticlePixelsTest : PixelsTest {
+    static constexpr float kTan = 0.70021f;  // of half the camera's 70 degrees
+
+    // A still system in world space whose particles sit at `at`, `size` wide, in `color`.
+    ParticleSystem* Sprites(std::vector<Vector3> at, float size, Color color,
+                            ParticleSystemBlend blend = ParticleSystemBlend::Alpha) {
+        auto* ps = world.CreateObject("fx")->AddComponent<ParticleSystem>();
+        ps->main.playOnAwake = false;
+        ps->main.simulationSpace = ParticleSystemSimulationSpace::World;
+        ps->main.startLifetime = 100.0f;
+        ps->main.startSpeed = 0.0f;
+        ps->main.startSize = size;
+        ps->main.startColor = color;
+        ps->emission.rateOverTime = 0.0f;
+        ps->shape.enabled = false;
+        ps->renderer.blend = blend;
+        const int n = static_cast<int>(at.size());
+        ps->Emit(n);
+        std::vector<Particle> p(at.size());
+        ps->GetParticles(p.data(), n);
+        for (size_t i = 0; i < at.size(); ++i)
+            p[i].position = at[i];
+        ps->SetParticles(p.data(), n);
+        return ps;
+    }
+    // Where a point in front of the camera lands, in pixels from the top left; and how many pixels one
+    // unit across is at its depth.
+    static Vector3 OnScreen(Vector3 p) {
+        const float perUnit = (kH / 2.0f) / (p.z * kTan);
+        return {kW / 2.0f + p.x * perUnit, kH / 2.0f - (p.y - 1.5f) * perUnit, perUnit};
+    }
+    static Pixel At(const Frame& f, Vector3 screen) {
+        return f.at(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    }
+    static int CountReddish(const Frame& f) {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                n += Reddish(f.at(x, y));
+        return n;
+    }
+};
+
+}  // namespace
+
+// Three red particles a metre wide, 5 ahead: each is a round red spot where it is, and nothing else in
+// the picture turns red; the corners of its square stay clear.
+TEST_F(ParticlePixelsTest, ParticlesAreRoundSpotsOfTheirColourWhereTheyAreAndNowhereElse) {
+    ASSERT_EQ(CountReddish(Draw()), 0) << "nothing red without them";
+    const std::vector<Vector3> at = {{-2, 1.5f, 5}, {0, 1.0f, 5}, {2, 2.5f, 5}};
+    Sprites(at, 1.0f, Color::red());
+    Frame f = Draw();
+    EXPECT_EQ(renderer->stats().particles, 3u);
+    for (Vector3 p : at) {
+        const Vector3 s = OnScreen(p);
+        EXPECT_LE(Distance(At(f, s), Color::red()), 3) << p.x << "," << p.y;
+        const float edge = 0.3f * s.z, corner = 0.42f * s.z;  // from the centre, in pixels
+        for (Vector3 d :
+             {Vector3(edge, 0, 0), Vector3(-edge, 0, 0), Vector3(0, edge, 0), Vector3(0, -edge, 0)})
+            EXPECT_TRUE(Reddish(At(f, s + d))) << "red out toward the edge of its circle";
+        for (Vector3 d : {Vector3(corner, corner, 0), Vector3(-corner, -corner, 0)})
+            EXPECT_FALSE(Reddish(At(f, s + d))) << "clear in the corners of its square";
+    }
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (!Reddish(f.at(x, y))) continue;
+            bool near = false;
+            for (Vector3 p : at) {
+                const Vector3 s = OnScreen(p);
+                near |= std::hypot(static_cast<float>(x) + 0.5f - s.x, static_cast<float>(y) + 0.5f - s.y) <=
+                        0.5f * s.z + 1.5f;
+            }
+            EXPECT_TRUE(near) << "a red pixel away from every particle at " << x << "," << y;
+        }
+}
+
+// The same red particles, drawn over the road by each blend, with and without a picture of their own;
+// the picture fills the whole square.
+TEST_F(ParticlePixelsTest, BlendsAndTexturesGiveTheRightColourOverTheRoad) {
+    auto green = std::make_shared<Texture2D>(1, 1);
+    green->SetPixel(0, 0, Color(0, 1, 0));
+    struct Case {
+        const char* name;
+        ParticleSystemBlend blend;
+        Color color;
+        bool textured;
+        Color expected;
+    } cases[] = {
+        {"laid over", ParticleSystemBlend::Alpha, Color::red(), false, Color::red()},
+        {"half see-through", ParticleSystemBlend::Alpha, Color(1, 0, 0, 0.5f), false,
+         Color(0.5f + 0.5f * kRoad.r, 0.5f * kRoad.g, 0.5f * kRoad.b)},
+        {"added", ParticleSystemBlend::Additive, Color(0.5f, 0, 0), false,
+         Color(0.5f + kRoad.r, kRoad.g, kRoad.b)},
+        {"added at half", ParticleSystemBlend::Additive, Color(1, 0, 0, 0.5f), false,
+         Color(0.5f + kRoad.r, kRoad.g, kRoad.b)},
+        {"textured", ParticleSystemBlend::Alpha, Color::white(), true, Color(0, 1, 0)},
+    };
+    const Vector3 at(0, 0.3f, 3);  // low over the road, clear of fog
+    const Vector3 s = OnScreen(at);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleSystem* ps = Sprites({at}, 0.5f, c.color, c.blend);
+        if (c.textured) ps->renderer.texture = green;
+        Frame f = Draw();
+        EXPECT_LE(Distance(At(f, s), c.expected), 3);
+        const float k = 0.2f * s.z;  // into a corner of its square, 0.5 wide
+        const Pixel corner = At(f, {s.x + k, s.y + k, 0});
+        EXPECT_EQ(Distance(corner, c.expected) <= 3, c.textured) << "only a picture fills the corners";
+        world.DestroyImmediate(ps->gameObject());
+    }
+}
+
+// A wall 4 ahead hides a particle 6 ahead; one 3 ahead shows in front of it, and one resting on the
+// road is not cut off where it dips into it. A near particle writes no depth: one behind it still shows
+// through its clear corners, though drawn after it.
+TEST_F(ParticlePixelsTest, TheWorldHidesParticlesBehindItAndParticlesHideNothing) {
+    auto grey = std::make_shared<Material>();
+    grey->SetColor(Color(0.5f, 0.5f, 0.5f));
+    Add("wall", MeshBuilder().Box({}, {1.2f, 3, 0.2f}).Build("wall"), grey, {0, 1.5f, 4});
+    const Vector3 hidden(0, 1.5f, 6), shown(0, 0.5f, 3), resting(-1.5f, 0.1f, 4);
+    Sprites({hidden, shown}, 0.5f, Color::red());
+    Sprites({resting}, 0.6f, Color::red());
+    Frame f = Draw();
+    EXPECT_LE(Distance(At(f, OnScreen(hidden)), Color(0.5f, 0.5f, 0.5f)), 3) << "behind the wall";
+    EXPECT_LE(Distance(At(f, OnScreen(shown)), Color::red()), 3) << "before it";
+    const Vector3 r = OnScreen(resting);
+    EXPECT_TRUE(Reddish(At(f, {r.x, r.y + 0.3f * 0.6f * r.z, 0}))) << "on the road, below its surface";
+
+    // The far one lands on the near one's corner; drawn second, it blends over whatever is there.
+    const Vector3 nearOne(-2, 2.5f, 5);
+    const Vector3 c = OnScreen(nearOne);
+    const float k = 0.42f * c.z;  // the near square's corner, in pixels
+    const float farZ = 10.0f;
+    const Vector3 farOne((c.x + k - kW / 2.0f) / ((kH / 2.0f) / (farZ * kTan)),
+                         1.5f - (c.y + k - kH / 2.0f) / ((kH / 2.0f) / (farZ * kTan)), farZ);
+    ParticleSystem* pair = Sprites({nearOne, farOne}, 1.0f, Color::blue());
+    Particle p[2];
+    pair->GetParticles(p, 2);
+    p[1].startColor = Color::red();
+    pair->SetParticles(p, 2);
+    EXPECT_LE(Distance(At(Draw(), OnScreen(farOne)), Color::red()), 3);
+}
+
+// Switched off in any of these ways, a system draws nothing; and frames with particles in flight make
+// no allocation once warm.
+TEST_F(ParticlePixelsTest, ASystemSwitchedOffDrawsNothingAndSteadyFramesDoNotAllocate) {
+    struct Case {
+        const char* name;
+        void (*off)(ParticleSystem*);
+    } cases[] = {
+        {"disabled", [](ParticleSystem* ps) { ps->SetEnabled(false); }},
+        {"object deactivated", [](ParticleSystem* ps) { ps->gameObject()->SetActive(false); }},
+        {"stopped and cleared",
+         [](ParticleSystem* ps) { ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear); }},
+    };
+    const uint32_t worldCalls = (Draw(), renderer->stats().drawCalls);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleSystem* ps = Sprites({{0, 1.5f, 5}, {1, 1, 5}}, 1.0f, Color::red());
+        ASSERT_GT(CountReddish(Draw()), 0);
+        c.off(ps);
+        EXPECT_EQ(CountReddish(Draw()), 0);
+        EXPECT_EQ(renderer->stats().particles, 0u);
+        world.DestroyImmediate(ps->gameObject());
+    }
+
+    // A fountain of red and one of added orange, born and dying every frame.
+    for (ParticleSystemBlend blend : {ParticleSystemBlend::Alpha, ParticleSystemBlend::Additive}) {
+        ParticleSystem* ps =
+            Sprites({}, 0.3f, blend == ParticleSystemBlend::Alpha ? Color::red() : Color(1, 0.5f, 0), blend);
+        ps->transform()->SetLocalPosition({0, 0.5f, 6});
+        ps->main.startLifetime = 0.5f;
+        ps->main.startSpeed = 2.0f;
+        ps->shape.enabled = true;
+        ps->emission.rateOverTime = 200.0f;
+        ps->Play();
+    }
+    for (int i = 0; i < 60; ++i) {
+        world.Step(1.0 / 60.0);
+        renderer->Render(world, kW, kH);
+    }
+    const uint64_t before = HeapAllocationCount();
+    for (int i = 0; i < 60; ++i) {
+        world.Step(1.0 / 60.0);
+        renderer->Render(world, kW, kH);
+    }
+    EXPECT_EQ(HeapAllocationCount(), before);
+    EXPECT_GT(renderer->stats().particles, 150u);
+    EXPECT_EQ(renderer->stats().drawCalls, worldCalls + 2u) << "one call for each blend";
+    EXPECT_GT(CountReddish(Frame(*window)), 0);
+}
+
+// 60 ahead, with fog from 20 to 120, a particle is 40% of the way into the fog: a blended one takes on
+// that much of the fog's colour, an added one adds that much less. 40 ahead with the road bent down by 8
+// units there, a particle 8 units up lands on the straight road's horizon.
+TEST_F(ParticlePixelsTest, ParticlesAreFoggedAndBentLikeTheWorld) {
+    const Vector3 at(0, 0.5f, 60);
+    const Vector3 s = OnScreen(at);
+    const Pixel base = At(Draw(), s);
+    for (ParticleSystemBlend blend : {ParticleSystemBlend::Alpha, ParticleSystemBlend::Additive}) {
+        ParticleSystem* ps = Sprites({at}, 12.0f, Color::red(), blend);
+        const Pixel p = At(Draw(), s);
+        if (blend == ParticleSystemBlend::Alpha) {
+            EXPECT_LE(Distance(p, Color(0.6f + 0.4f * kFog.r, 0.4f * kFog.g, 0.4f * kFog.b)), 3);
+        } else {
+            EXPECT_NEAR(p.r, std::min(255, base.r + 153), 3);
+            EXPECT_NEAR(p.g, base.g, 2);
+            EXPECT_NEAR(p.b, base.b, 2);
+        }
+        world.DestroyImmediate(ps->gameObject());
+    }
+
+    settings->fog = false;
+    const Vector3 up(0, 9.5f, 40), horizon(0, 1.5f, 40);
+    Sprites({up}, 3.0f, Color::red());
+    EXPECT_FALSE(Reddish(At(Draw(), OnScreen(horizon)))) << "straight, it is high in the sky";
+    Shader::SetGlobalFloat("_CurveStrength", 0.1f);  // 0.005 per unit squared: 8 units down at 40 ahead
+    Frame bent = Draw();
+    EXPECT_LE(Distance(At(bent, OnScreen(horizon)), Color::red()), 3);
+    EXPECT_FALSE(Reddish(At(bent, OnScreen(up))));
+}
+
+// A particle in a corner is darkened by the camera's vignette as the world there is, with a sky or
+// without one.
+TEST_F(ParticlePixelsTest, TheVignetteDarkensParticlesInTheCorners) {
+    const Vector3 corner = {(kW - 3 - kW / 2.0f) / 25.713f, 1.5f + (kH / 2.0f - 2) / 25.713f, 5};  // 5 ahead
+    Sprites({corner}, 1.5f, Color::red());
+    auto* fx = camera->gameObject()->AddComponent<Vignette>();
+    for (int withSky = 1; withSky >= 0; --withSky) {
+        SCOPED_TRACE(withSky ? "with a sky" : "over a plain background");
+        if (!withSky) settings->skybox = nullptr;
+        fx->SetEnabled(false);
+        const Pixel plain = At(Draw(), OnScreen(corner));
+        fx->SetEnabled(true);
+        const Pixel on = At(Draw(), OnScreen(corner));
+        EXPECT_LE(Distance(plain, Color::red()), 3);
+        EXPECT_LT(on.r, plain.r * 7 / 10);
+        EXPECT_TRUE(Reddish(on));
+    }
 }

@@ -62,6 +62,7 @@ ParticleSystem::ParticleSystem(const ParticleSystem& o)
       colorOverLifetime(o.colorOverLifetime),
       sizeOverLifetime(o.sizeOverLifetime),
       trigger(o.trigger),
+      renderer(o.renderer),
       randomSeed(o.randomSeed) {}
 
 ParticleSystem::~ParticleSystem() {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -22,6 +23,7 @@
 namespace bexo {
 
 class Collider;
+class Texture2D;
 
 /// A start value drawn uniformly between two constants (equal: a constant).
 struct ParticleRange {
@@ -62,6 +64,9 @@ enum class ParticleSystemShapeType : uint8_t {
 };
 enum class ParticleSystemTriggerEventType : uint8_t { Enter, Exit };
 enum class ParticleSystemStopBehavior : uint8_t { StopEmitting, StopEmittingAndClear };
+/// How a particle's colour meets the picture behind it: laid over it by its alpha, or added to it
+/// (glows: fire, flashes, sparks), scaled by its alpha.
+enum class ParticleSystemBlend : uint8_t { Alpha, Additive };
 
 /// Implemented by components that want to hear particles entering and leaving trigger colliders.
 class ParticleTriggerListener {
@@ -134,12 +139,19 @@ public:
         std::vector<Ref<Collider>> colliders_;
     };
 
+    /// How the particles are drawn: each one a square facing the camera, its size wide, in its colour.
+    struct RendererModule {
+        std::shared_ptr<Texture2D> texture;  // multiplies the colour; null: a soft round spot
+        ParticleSystemBlend blend = ParticleSystemBlend::Alpha;
+    };
+
     MainModule main;
     EmissionModule emission;
     ShapeModule shape;
     ColorOverLifetimeModule colorOverLifetime;
     SizeOverLifetimeModule sizeOverLifetime;
     TriggerModule trigger;
+    RendererModule renderer;
     /// Seeds the system's own random source when it wakes, so effects never disturb the game's draws.
     uint32_t randomSeed = 0x5eed;
 

@@ -1,6 +1,7 @@
 // The OpenGL backend: one instanced draw per batch of the frame's draw list, the bend, lighting and fog
-// in the vertex shader, a sky gradient filled in behind the world, and the camera's vignette and grade
-// worked into every fragment's final colour (a pass of its own only where no sky covers the background).
+// in the vertex shader, a sky gradient filled in behind the world, the particles over the world, and the
+// camera's vignette and grade worked into every fragment's final colour (a pass of its own only where no
+// sky covers the background).
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -12,9 +13,11 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/render/gl_particles.h"
 #include "engine/render/gl_shader.h"
 #include "engine/render/gl_texture.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/world.h"
 
 namespace bexo {
 
@@ -86,19 +89,6 @@ void main() {
     // units along the road) that the clamp inside one is never seen.
     vColor = vec4(mix(rgb + iEmission.rgb * aColor.rgb, uFogColor, clamp(fog, 0.0, 1.0)), albedo.a);
 #endif
-}
-)";
-
-// The camera's vignette and grade, applied to a fragment's final colour where it lands on the screen. A
-// blended fragment shaded this way gives the same picture as shading the blended result, so the world,
-// its transparent things and the sky each do it in their own shader and no pass over the screen is left.
-constexpr const char* kShade = R"(
-uniform vec4 uShade;       // x, y: 2 / the viewport's size; z: width / height; w: 1 / the corner's distance
-uniform vec4 uShadeGrade;  // rgb: the grade; a: the vignette's strength (white and 0: no change)
-vec3 Shade(vec3 c) {
-    vec2 p = gl_FragCoord.xy * uShade.xy - 1.0;
-    float d = length(p * vec2(uShade.z, 1.0)) * uShade.w;  // 0 in the centre, 1 in a corner
-    return c * (uShadeGrade.rgb * (1.0 - uShadeGrade.a * smoothstep(0.45, 1.0, d)));
 }
 )";
 
@@ -192,31 +182,6 @@ static_assert(sizeof(Instance) == 80);
 
 uint32_t nextRendererId = 1;
 
-// What kShade reads, for one frame.
-struct ShadeParams {
-    float shade[4] = {0, 0, 1, 1};
-    float grade[4] = {1, 1, 1, 0};
-    bool on = false;
-};
-struct ShadeUniforms {
-    GLint shade = -1, grade = -1;
-    void Find(GLuint program) {
-        shade = glGetUniformLocation(program, "uShade");
-        grade = glGetUniformLocation(program, "uShadeGrade");
-    }
-    // Off, the grade is white and the strength 0, which leaves every colour exactly as it was: a branch
-    // on a uniform costs llvmpipe more than the few operations it would skip.
-    void Set(const ShadeParams& p) const {
-        static constexpr float kNone[4] = {1, 1, 1, 0};
-        glUniform4fv(shade, 1, p.shade);
-        glUniform4fv(grade, 1, p.on ? p.grade : kNone);
-    }
-};
-
-std::string ShadedFragment(const char* fragment) {
-    return std::string(kShade) + fragment;
-}
-
 struct WorldProgram {
     GLuint id = 0;
     bool failed = false;  // would not build: its batches are left out
@@ -260,7 +225,7 @@ struct WorldProgram {
     }
 };
 
-class GlRenderer final : public Renderer {
+class GlRenderer final : public Renderer, public GlTextureSource {
 public:
     ~GlRenderer() override {
         for (const GpuMesh& m : meshes_) {
@@ -294,6 +259,7 @@ public:
         }
         std::string header = desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
         header_ = header;
+        particles_.Init(header);
         // The other fog modes and the textured variant are built when a frame first needs them: each
         // costs a few milliseconds of start-up, and most runs use one or two. This one proves the sources
         // build on this driver.
@@ -358,6 +324,7 @@ public:
         stats_.culled = static_cast<uint32_t>(list_.culledCount());
         stats_.triangles = 0;
         stats_.uploads = 0;
+        stats_.particles = 0;
 
         glViewport(0, 0, width > 0 ? width : 1, height > 0 ? height : 1);
         glDepthMask(GL_TRUE);
@@ -414,6 +381,8 @@ public:
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
+        particles_.Draw(world.render(), view, env, shade_, *this, stats_);
+        current_ = nullptr;
         if (shaded && !env.sky) DrawVignette(view);
         glBindVertexArray(0);
     }
@@ -476,7 +445,7 @@ private:
         return g;
     }
 
-    GLuint TextureFor(const Texture2D* t) {
+    GLuint TextureFor(const Texture2D* t) override {
         if (!t) return white_;
         if (t->gpu.owner != id_ || t->gpu.slot >= textures_.size()) {
             t->gpu.owner = id_;
@@ -663,6 +632,7 @@ private:
     std::vector<GpuMesh> meshes_;
     std::vector<GLuint> textures_;
     std::vector<uint8_t> flipped_, scratch_;  // a picture turned the right way up; its smaller levels
+    GlParticles particles_;
 };
 
 }  // namespace

@@ -50,4 +50,29 @@ GLuint LinkGlProgram(const std::string& header, const char* vertex, const char* 
     return prog;
 }
 
+const char* const kGlShadeSource = R"(
+uniform vec4 uShade;       // x, y: 2 / the viewport's size; z: width / height; w: 1 / the corner's distance
+uniform vec4 uShadeGrade;  // rgb: the grade; a: the vignette's strength (white and 0: no change)
+vec3 Shade(vec3 c) {
+    vec2 p = gl_FragCoord.xy * uShade.xy - 1.0;
+    float d = length(p * vec2(uShade.z, 1.0)) * uShade.w;  // 0 in the centre, 1 in a corner
+    return c * (uShadeGrade.rgb * (1.0 - uShadeGrade.a * smoothstep(0.45, 1.0, d)));
+}
+)";
+
+std::string ShadedFragment(const char* fragment) {
+    return std::string(kGlShadeSource) + fragment;
+}
+
+void ShadeUniforms::Find(GLuint program) {
+    shade = glGetUniformLocation(program, "uShade");
+    grade = glGetUniformLocation(program, "uShadeGrade");
+}
+
+void ShadeUniforms::Set(const ShadeParams& p) const {
+    static constexpr float kNone[4] = {1, 1, 1, 0};
+    glUniform4fv(shade, 1, p.shade);
+    glUniform4fv(grade, 1, p.on ? p.grade : kNone);
+}
+
 }  // namespace bexo

@@ -1,5 +1,6 @@
 // Building a GL program from its two stages: the one place the renderer, the interface overlay and the
-// frame-rate read-out compile and link shaders. Needs a current GL context.
+// frame-rate read-out compile and link shaders. Needs a current GL context. Also the camera's vignette
+// and grade as a piece of fragment shader that every world-drawing program shares.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -11,5 +12,28 @@ namespace bexo {
 /// Compiles `header + vertex` and `header + fragment` and links them. 0 on failure, with the reason
 /// ("shader does not compile: ..." or "shader does not link: ...") in `error` when given.
 GLuint LinkGlProgram(const std::string& header, const char* vertex, const char* fragment, std::string* error);
+
+/// `vec3 Shade(vec3 c)`: the camera's vignette and grade, applied to a fragment's final colour where it
+/// lands on the screen. Shade is a multiplication, so a blended fragment shaded this way gives the same
+/// picture as shading the blended result: the world, its transparent things, its particles and the sky
+/// each do it in their own shader and no pass over the screen is left.
+extern const char* const kGlShadeSource;
+/// kGlShadeSource followed by `fragment`.
+std::string ShadedFragment(const char* fragment);
+
+/// What Shade reads, for one frame.
+struct ShadeParams {
+    float shade[4] = {0, 0, 1, 1};  // x, y: 2 / the viewport's size; z: width / height; w: 1 / corner
+    float grade[4] = {1, 1, 1, 0};  // rgb: the grade; a: the vignette's strength
+    bool on = false;
+};
+
+struct ShadeUniforms {
+    GLint shade = -1, grade = -1;
+    void Find(GLuint program);
+    /// Off, the grade is white and the strength 0, which leaves every colour exactly as it was: a branch
+    /// on a uniform costs llvmpipe more than the few operations it would skip.
+    void Set(const ShadeParams& p) const;
+};
 
 }  // namespace bexo

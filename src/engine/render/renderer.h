@@ -18,7 +18,8 @@ struct RenderStats {
     uint32_t items = 0;
     uint32_t culled = 0;
     uint64_t triangles = 0;
-    uint32_t uploads = 0;  // last frame: meshes, textures and shader programs sent to the GPU
+    uint32_t uploads = 0;    // last frame: meshes, textures and shader programs sent to the GPU
+    uint32_t particles = 0;  // last frame: particles drawn
 };
 
 class Renderer {
