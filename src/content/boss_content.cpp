@@ -79,12 +79,14 @@ ParticleSystem* Burst(World& w, const char* name, Transform* parent, int count, 
 GameObject* HitEffect(World& w, Transform* holder) {
     GameObject* root = w.CreateObject("MissileHitFx", holder);
     root->AddComponent<PooledEffect>()->lifetime = 1.6f;
-    Burst(w, "Fireball", root->transform(), 48, Color::Hex(0xff8a1e), {0.3f, 0.7f}, {1.0f, 3.0f},
-          {0.12f, 0.3f}, -0.1f);
-    Burst(w, "Flash", root->transform(), 12, Color::Hex(0xfff3b0), {0.1f, 0.2f}, {0.2f, 0.8f}, {0.4f, 0.6f},
-          0.0f);
-    Burst(w, "Sparks", root->transform(), 32, Color::Hex(0xffe27a), {0.3f, 0.6f}, {3.0f, 6.0f},
-          {0.03f, 0.06f}, 1.0f);
+    // The fire, the flash and the sparks glow over what is behind them; the smoke darkens it.
+    for (ParticleSystem* glow : {Burst(w, "Fireball", root->transform(), 48, Color::Hex(0xff8a1e),
+                                       {0.3f, 0.7f}, {1.0f, 3.0f}, {0.12f, 0.3f}, -0.1f),
+                                 Burst(w, "Flash", root->transform(), 12, Color::Hex(0xfff3b0), {0.1f, 0.2f},
+                                       {0.2f, 0.8f}, {0.4f, 0.6f}, 0.0f),
+                                 Burst(w, "Sparks", root->transform(), 32, Color::Hex(0xffe27a), {0.3f, 0.6f},
+                                       {3.0f, 6.0f}, {0.03f, 0.06f}, 1.0f)})
+        glow->renderer.blend = ParticleSystemBlend::Additive;
     Burst(w, "Smoke", root->transform(), 20, Color::Hex(0x4a4a50), {0.8f, 1.5f}, {0.3f, 0.9f}, {0.2f, 0.4f},
           -0.08f);
     return root;
@@ -109,6 +111,7 @@ void Trail(World& w, Transform* missile) {
     ps->shape.radius = 0.03f;
     ps->sizeOverLifetime.enabled = true;
     ps->sizeOverLifetime.end = 0.0f;
+    ps->renderer.blend = ParticleSystemBlend::Additive;  // embers glow
 }
 
 // ---- templates ----------------------------------------------------------------------------------------

@@ -42,8 +42,9 @@ GameObject* BuildBlast(World& w, Transform* holder, const char* name, Color fire
     ball->main.startSpeed = {1.2f * scale, 3.4f * scale};
     ball->main.startSize = {0.3f * scale, 0.65f * scale};
     ball->main.startColor = fire;
-    ball->main.gravityModifier = -0.08f;  // hot air rises
-    ball->shape.shapeType = ParticleSystemShapeType::Sphere;
+    ball->main.gravityModifier = -0.08f;                          // hot air rises
+    ball->shape.shapeType = ParticleSystemShapeType::Hemisphere;  // down would be into the road
+    ball->renderer.blend = ParticleSystemBlend::Additive;         // fire glows
     ball->shape.radius = 0.3f * scale;
     ball->colorOverLifetime.start = core;
     ball->colorOverLifetime.end = Color(0.5f, 0.08f, 0.04f, 0.0f);
@@ -56,6 +57,7 @@ GameObject* BuildBlast(World& w, Transform* holder, const char* name, Color fire
     flash->main.startSize = {1.6f * scale, 2.0f * scale};
     flash->main.startColor = Color(1.0f, 0.97f, 0.85f, 1.0f);
     flash->shape.shapeType = ParticleSystemShapeType::Sphere;
+    flash->renderer.blend = ParticleSystemBlend::Additive;
     flash->shape.radius = 0.05f;
     flash->colorOverLifetime.end = Color(1.0f, 0.8f, 0.4f, 0.0f);
     flash->sizeOverLifetime.end = 1.6f;
