@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "content/main_scene.h"
@@ -46,12 +48,26 @@ protected:
     PlayerControl& hero() { return *PlayerControl::instance; }
     GameState state() { return GameManager::State(); }
 
+    /// A key pressed for one frame and let go.
+    void Key(KeyCode k) {
+        world->input.KeyDown(k);
+        Frames(1);
+        world->input.KeyUp(k);
+        Frames(1);
+    }
+
     /// From the home screen into a live run, as the Play button does, skipping the villain's scene.
     void StartRun() {
         gm().OnStartGame1();
         Seconds(4.5);
     }
 };
+
+/// How many runs a soak plays: `fallback`, or the number BEXO_SOAK_RUNS asks for.
+inline int SoakRuns(int fallback) {
+    if (const char* env = std::getenv("BEXO_SOAK_RUNS")) return std::clamp(std::atoi(env), 1, 100000);
+    return fallback;
+}
 
 /// One failure per pool kind, with its counts, for a ledger found out of balance at `frame`.
 inline void ReportUnbalanced(const PoolLedger& ledger, int frame) {

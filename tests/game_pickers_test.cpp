@@ -13,15 +13,15 @@
 #include "game/store/shop_item.h"
 #include "game/store/store_menu.h"
 #include "game/ui/menu_system.h"
-#include "game_fixture.h"
+#include "game_ui_fixture.h"
 
 namespace bexo::testing {
 namespace {
 
-class PickersTest : public GameFixture {
+class PickersTest : public GameUiFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
+        GameUiFixture::SetUp();
         Seconds(1.0);
     }
     MenuSystem& menus() { return *gm().menuSystem; }
@@ -34,21 +34,6 @@ protected:
     T* Get(const std::string& path) {
         GameObject* go = At(path);
         return go ? go->GetComponent<T>() : nullptr;
-    }
-    void Click(Selectable* b) {
-        ASSERT_NE(b, nullptr);
-        EventSystem::Of(*world)->Layout();
-        const Vector2 p = b->screenRect().center();
-        world->input.TouchDown(0, p);
-        Frames(1);
-        world->input.TouchUp(0, p);
-        Frames(2);
-    }
-    void Key(KeyCode k) {
-        world->input.KeyDown(k);
-        Frames(1);
-        world->input.KeyUp(k);
-        Frames(1);
     }
     void OpenStore() {
         gm().OnShowStorePressed();

@@ -42,8 +42,7 @@ TEST_F(SoakTest, TwoHundredRunsKeepEveryPoolBalanced) {
 // frame where no speed boost, slow-down or head start is in force, and the pools stay balanced.
 // 500 runs; BEXO_SOAK_RUNS asks for another number.
 TEST_F(SoakTest, RunsWithBoostsLeaveTheSpeedAtOneAndThePoolsBalanced) {
-    int runs = 500;
-    if (const char* env = std::getenv("BEXO_SOAK_RUNS")) runs = std::clamp(std::atoi(env), 1, 100000);
+    const int runs = bexo::testing::SoakRuns(500);
     for (const char* key : BoostControl::kOwnedKeys)
         PlayerPrefs::SetInt(key, runs);
     Autopilot pilot(11);
@@ -94,8 +93,7 @@ TEST_F(SoakTest, RunsWithBoostsLeaveTheSpeedAtOneAndThePoolsBalanced) {
 // stretch of play (from a start or a revive to its end) the boss is called at most once more than he
 // dies. 500 runs; BEXO_SOAK_RUNS asks for another number.
 TEST_F(SoakTest, RunsThroughBossFightsKeepThePoolsBalancedAndOneBossAtATime) {
-    int runs = 500;
-    if (const char* env = std::getenv("BEXO_SOAK_RUNS")) runs = std::clamp(std::atoi(env), 1, 100000);
+    const int runs = bexo::testing::SoakRuns(500);
     Autopilot pilot(13);
     PoolLedger ledger;
     Frames(30);

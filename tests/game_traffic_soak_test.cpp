@@ -19,8 +19,7 @@ class TrafficSoakTest : public bexo::testing::GameFixture {};
 
 // 200 runs; BEXO_SOAK_RUNS asks for another number.
 TEST_F(TrafficSoakTest, WrecksAndRaidersAllComeHomeAndThePoolsBalance) {
-    int runs = 200;
-    if (const char* env = std::getenv("BEXO_SOAK_RUNS")) runs = std::clamp(std::atoi(env), 1, 100000);
+    const int runs = bexo::testing::SoakRuns(200);
     Autopilot pilot(29);
     PoolLedger ledger;
     Frames(30);

@@ -13,16 +13,16 @@
 #include "game/store/select_item.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
-#include "game_fixture.h"
+#include "game_ui_fixture.h"
 #include "patterns_fixture.h"
 
 namespace bexo::testing {
 namespace {
 
-class MenusTest : public GameFixture {
+class MenusTest : public GameUiFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
+        GameUiFixture::SetUp();
         Seconds(1.0);  // home has faded in
     }
     MenuSystem& menus() { return *gm().menuSystem; }
@@ -41,21 +41,6 @@ protected:
         return t ? t->text : "<none>";
     }
     float Alpha(MenuScreen* s) { return s->GetComponent<CanvasGroup>()->alpha; }
-    void Click(Selectable* b) {
-        ASSERT_NE(b, nullptr);
-        EventSystem::Of(*world)->Layout();
-        const Vector2 p = b->screenRect().center();
-        world->input.TouchDown(0, p);
-        Frames(1);
-        world->input.TouchUp(0, p);
-        Frames(2);
-    }
-    void Key(KeyCode k) {
-        world->input.KeyDown(k);
-        Frames(1);
-        world->input.KeyUp(k);
-        Frames(1);
-    }
     /// A run that crashes at `distance` metres with `coins` picked up, on a finished tutorial (the offer
     /// stands from 50 m).
     void CrashAt(float distance, int coins) {

@@ -13,17 +13,17 @@
 #include "game/player/swipe_manager.h"
 #include "game/ui/menu_system.h"
 #include "game/ui/restart_menu.h"
-#include "game_fixture.h"
+#include "game_ui_fixture.h"
 #include "patterns_fixture.h"
 
 namespace bexo::testing {
 namespace {
 
-class ScreensTest : public GameFixture {
+class ScreensTest : public GameUiFixture {
 protected:
     void SetUp() override {
         prefs->SetString("BlahBlahBlackSheep", "1/1/2000");  // last played long ago: the day's bonus shows
-        GameFixture::SetUp();
+        GameUiFixture::SetUp();
     }
     GameObject* At(const char* path) {
         GameObject* canvas = world->Find("/Canvas");
@@ -34,22 +34,6 @@ protected:
     Button* ButtonAt(const char* path) {
         GameObject* go = At(path);
         return go ? go->GetComponent<Button>() : nullptr;
-    }
-    void Key(KeyCode k) {
-        world->input.KeyDown(k);
-        Frames(1);
-        world->input.KeyUp(k);
-        Frames(1);
-    }
-    /// Presses and lets go in the middle of the button, as a finger or the mouse does.
-    void Click(Button* b) {
-        ASSERT_NE(b, nullptr);
-        EventSystem::Of(*world)->Layout();
-        Vector2 p = b->screenRect().center();
-        world->input.TouchDown(0, p);
-        Frames(1);
-        world->input.TouchUp(0, p);
-        Frames(2);
     }
     MenuScreen* Current() { return gm().menuSystem->CurrentScreen(); }
     std::string TextAt(const char* path) {

@@ -3,6 +3,7 @@
 #include "engine/anim/particles.h"
 #include "engine/physics/collider.h"
 #include "game/core/game_manager.h"
+#include "game/enemies/side_step.h"
 #include "game/player/player_control.h"
 #include "game/track/disable_behind.h"
 
@@ -106,21 +107,7 @@ void BrakkoVillainEninge::StepAside() {
     if (!gameObject()->activeInHierarchy()) return;
     StopCoroutine(step_);
     displacementX = 0.0f;
-    step_ = StartCoroutine(MoveToSide());
-}
-
-Routine BrakkoVillainEninge::MoveToSide() {
-    Transform* t = transform();
-    const float dir = t->position().x <= 0.0f ? -1.0f : 1.0f;
-    for (;;) {
-        displacementX += dir * 10.0f * Time::deltaTime();
-        Vector3 p = t->position();
-        p.x = displacementX;
-        t->SetPosition(p);
-        if ((dir < 0.0f && p.x <= myWidth - kStepEdge) || (dir > 0.0f && p.x >= kStepEdge - myWidth)) break;
-        co_await NextFrame();
-    }
-    displacementX = 0.0f;
+    step_ = StartCoroutine(SideStep(transform(), displacementX, myWidth, kStepEdge));
 }
 
 // ---- BrakkoVillainSpawn ---------------------------------------------------------------------------------

@@ -61,7 +61,6 @@ private:
     };
     LiveSlot live_;
     RoutineHandle step_;
-    Routine MoveToSide();
     void GoHome();
 };
 

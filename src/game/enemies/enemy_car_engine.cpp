@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/core/game_manager.h"
+#include "game/enemies/side_step.h"
 #include "game/player/player_control.h"
 #include "game/track/disable_behind.h"
 #include "game/track/triggered_obstacles.h"
@@ -197,21 +198,7 @@ void EnemyCarEngine::StepAside() {
     if (wrecked_ || !gameObject()->activeInHierarchy()) return;
     StopCoroutine(step_);
     displacementX = 0.0f;
-    step_ = StartCoroutine(MoveToSide());
-}
-
-Routine EnemyCarEngine::MoveToSide() {
-    Transform* t = transform();
-    const float dir = t->position().x <= 0.0f ? -1.0f : 1.0f;
-    for (;;) {
-        displacementX += dir * 10.0f * Time::deltaTime();
-        Vector3 p = t->position();
-        p.x = displacementX;
-        t->SetPosition(p);
-        if ((dir < 0.0f && p.x <= myWidth - kStepEdge) || (dir > 0.0f && p.x >= kStepEdge - myWidth)) break;
-        co_await NextFrame();
-    }
-    displacementX = 0.0f;
+    step_ = StartCoroutine(SideStep(transform(), displacementX, myWidth, kStepEdge));
 }
 
 void EnemyCarEngine::Mend() {

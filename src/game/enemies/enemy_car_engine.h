@@ -142,7 +142,6 @@ private:
     /// A whole car again: its paint, its box, its body kinematic and still.
     void Mend();
     Routine Wreck();
-    Routine MoveToSide();
     void BlowUp();
 };
 
