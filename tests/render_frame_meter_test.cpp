@@ -41,6 +41,7 @@ TEST(FrameMeter, CountsOnlyFramesAfterTheMenusAndTheWarmUpAndStopsWhenTheRunIsOv
     RenderStats stats;
     stats.drawCalls = 12;
     stats.items = 40;
+    stats.triangles = 900;
     // The loader's frames wait for the game; nothing counts and the cap holds until the menus are done.
     for (int i = 0; i < 50; ++i)
         ASSERT_FALSE(meter.Frame(0.125, stats));
@@ -75,7 +76,7 @@ TEST(FrameMeter, CountsOnlyFramesAfterTheMenusAndTheWarmUpAndStopsWhenTheRunIsOv
         << text;
     // Four hitches in 220 frames are more than one in a hundred: the 99th percentile is one of them.
     EXPECT_NE(text.find("median 3.91 ms (256 fps), p99 31.25 ms (32 fps)"), std::string::npos) << text;
-    EXPECT_NE(text.find("12.0 draw calls and 40 items"), std::string::npos) << text;
+    EXPECT_NE(text.find("12.0 draw calls, 40 items and 900 triangles"), std::string::npos) << text;
     // The slowest frames, slowest first, with where their time went.
     const size_t slowest = text.find(
         "slow frame 2: 62.50 ms (game 1.00, world 2.00, interface 3.00, swap 4.00, the rest 52.50; "

@@ -46,6 +46,7 @@ bool FrameMeter::Frame(double seconds, const RenderStats& stats, const FramePart
         ms_.push_back(ms);
         drawCalls_ += stats.drawCalls;
         items_ += stats.items;
+        triangles_ += stats.triangles;
         mostDrawCalls_ = std::max(mostDrawCalls_, stats.drawCalls);
         KeepIfWorst(ms, stats, parts);
     }
@@ -90,8 +91,10 @@ void FrameMeter::Print(std::FILE* out, const char* rendererName) const {
                      static_cast<double>(w.ms - w.parts.step - w.parts.world - w.parts.ui - w.parts.swap),
                      w.drawCalls, w.uploads);
     }
-    std::fprintf(out, "measure: %.1f draw calls and %.0f items a frame (at most %u draw calls)\n",
-                 static_cast<double>(drawCalls_) / n, static_cast<double>(items_) / n, mostDrawCalls_);
+    std::fprintf(out,
+                 "measure: %.1f draw calls, %.0f items and %.0f triangles a frame (at most %u draw calls)\n",
+                 static_cast<double>(drawCalls_) / n, static_cast<double>(items_) / n,
+                 static_cast<double>(triangles_) / n, mostDrawCalls_);
     // Less swayed by other work on the machine than the frame times: what a frame costs the processor,
     // the renderer's own threads included.
     std::fprintf(out, "measure: %.2f ms of processor time a frame\n", (cpuTo_ - cpuFrom_) * 1000.0 / n);

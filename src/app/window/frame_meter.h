@@ -68,7 +68,7 @@ private:
     double cpuFrom_ = 0.0, cpuTo_ = 0.0;  // processor time of every thread of the game, measured part
     std::vector<float> ms_;
     std::array<Worst, kWorstKept> worst_{};
-    uint64_t drawCalls_ = 0, items_ = 0;
+    uint64_t drawCalls_ = 0, items_ = 0, triangles_ = 0;
     uint32_t mostDrawCalls_ = 0;
 };
 
