@@ -224,9 +224,12 @@ private:
         if (t->version == 0) {
             t->version = 1;
             glBindTexture(GL_TEXTURE_2D, t->name);
-            UploadTexture(GL_R8, GL_RED, f.atlasWidth(), f.atlasHeight(), 1, f.atlas().data(), true,
+            // Text is drawn from the smallest tier at least as big as it, never shrunk by more than
+            // the step between two tiers: one bilinear level serves it. Under a software rasteriser
+            // that halves the cost of a glyph's pixel against trilinear filtering over a mip chain.
+            UploadTexture(GL_R8, GL_RED, f.atlasWidth(), f.atlasHeight(), 1, f.atlas().data(), false,
                           scratch_);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
