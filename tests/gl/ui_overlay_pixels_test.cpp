@@ -115,6 +115,30 @@ TEST_F(UiPixelsTest, ARoundedPanelCoversItsRectangleWithItsCornersCut) {
     EXPECT_LE(Off(at(150, 80), kBackground), 1);
 }
 
+TEST_F(UiPixelsTest, AHalfTransparentPanelBlendsOnceEverywhereAndAnOutlineLeavesItsMiddleAlone) {
+    // A pixel blended twice, or left out, would show through a half transparent panel.
+    GameObject* go = At("Panel", 100, 60, 400, 200);  // pixels 50..250 across, 30..130 up
+    auto* img = go->AddComponent<Image>();
+    const Color orange(1.0f, 0.7f, 0.1f);
+    img->color = Color(orange.r, orange.g, orange.b, 0.5f);
+    img->cornerRadius = 40;
+    Draw();
+    const Color once = Color::Lerp(kBackground, orange, 0.5f);
+    for (int x = 52; x <= 247; ++x)
+        ASSERT_LE(Off(at(x, 80), once), 2) << "across the middle at x " << x;
+    for (int y = 32; y <= 127; ++y)
+        ASSERT_LE(Off(at(150, y), once), 2) << "up the middle at y " << y;
+    EXPECT_LE(Off(at(51, 31), kBackground), 1) << "the corner is still rounded away";
+
+    img->color = orange;
+    img->borderWidth = 8;  // 4 pixels
+    Draw();
+    EXPECT_LE(Off(at(52, 80), orange), 2) << "the outline's left side";
+    EXPECT_LE(Off(at(150, 128), orange), 2) << "and its top";
+    for (int x = 56; x <= 244; ++x)
+        ASSERT_LE(Off(at(x, 80), kBackground), 1) << "the middle shows what is behind, at x " << x;
+}
+
 TEST_F(UiPixelsTest, AShadowDarkensTheGroundBelowThePanel) {
     GameObject* go = At("Card", 400, 300, 300, 200);
     auto* img = go->AddComponent<Image>();
