@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/render/components.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -71,11 +72,9 @@ LevelAutoload* BuildLoaderScene(World& w, World& target) {
     GameObject* canvas = w.CreateObject("LoaderCanvas");
     canvas->AddComponent<Canvas>()->referenceResolution = {1280, 720};
     canvas->AddComponent<RectTransform>()->Stretch();
-    GameObject* back = w.CreateObject("Background", canvas->transform());
-    back->AddComponent<RectTransform>()->Stretch();
-    auto* fill = back->AddComponent<Image>();
-    fill->color = ink;
-    fill->raycastTarget = false;
+    // The camera's clear paints the dark background: no quad over the whole screen to shade, and one
+    // shader fewer to make ready before the first frame shows.
+    w.CreateObject("LoaderCamera")->AddComponent<Camera>()->backgroundColor = ink;
 
     GameObject* company = w.CreateObject("CompanyCanvas", canvas->transform());
     company->AddComponent<RectTransform>()->Stretch();

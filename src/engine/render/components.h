@@ -71,8 +71,9 @@ private:
 };
 
 /// An image effect on a camera's object: darkens the picture toward its corners and tints it slightly
-/// warm. The OpenGL renderer multiplies it over the finished world in one full-screen pass while the
-/// component is enabled; the null renderer has no picture to change.
+/// warm. While the component is enabled the OpenGL renderer works it into every pixel's final colour
+/// (with a full-screen pass of its own only where no sky covers the background); the null renderer has
+/// no picture to change.
 class Vignette : public Component {
 public:
     float strength = 0.45f;  // how much darker the very corners get, 0..1
