@@ -35,6 +35,35 @@ ParticleSystem* MakeSystem(World& w, const char* name = "Fx", Transform* parent 
 
 }  // namespace
 
+TEST(ParticlePlayOnAwake, ASystemSetUpJustAfterItIsAddedStartsOnlyAsItIsLeft) {
+    // A one-shot effect is added to an active object and then told not to play on its own: it must
+    // not have started with the defaults in between (it did, and burst over the hero at every start).
+    struct Case {
+        const char* name;
+        bool playOnAwake;
+        bool stopped;  // stopped in the same frame it was added
+        bool playing;  // after the next frames
+    };
+    for (const Case& c : {Case{"turned off", false, false, false}, Case{"left on", true, false, true},
+                          Case{"left on, then stopped", true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        World w;
+        GameObject* go = w.CreateObject("Fx");
+        auto* ps = go->AddComponent<ParticleSystem>();
+        ps->main.playOnAwake = c.playOnAwake;
+        ps->emission.bursts = {{0.0f, 12}};
+        if (c.stopped) ps->Stop();
+        Frames(w, 3);
+        EXPECT_EQ(ps->isPlaying(), c.playing);
+        EXPECT_EQ(ps->particleCount() > 0, c.playing);
+        // Enabled again later, it plays on its own only if asked to.
+        go->SetActive(false);
+        go->SetActive(true);
+        Frames(w, 1);
+        EXPECT_EQ(ps->isPlaying(), c.playOnAwake);
+    }
+}
+
 TEST(ParticleEmission, RateOverTimeGivesEachWholeParticleOnTheFrameItIsDue) {
     for (float rate : {10.0f, 30.0f, 7.0f, 120.0f, 45.0f}) {
         SCOPED_TRACE(rate);

@@ -78,7 +78,9 @@ void ParticleSystem::OnEnable() {
     auto& list = gameObject()->world()->render().particles_;
     liveIndex_ = static_cast<uint32_t>(list.size());
     list.push_back(this);
-    if (main.playOnAwake) Play(false);
+    // Looked at on the system's next frame, not here: a system set up just after it was added
+    // (playOnAwake turned off, a burst of its own) must not already have started with the defaults.
+    playOnWake_ = true;
 }
 
 void ParticleSystem::OnDisable() {
@@ -120,6 +122,7 @@ void ParticleSystem::ForChildren(F&& f) {
 // ---- control ------------------------------------------------------------------------------------
 
 void ParticleSystem::Play(bool withChildren) {
+    playOnWake_ = false;
     if (!emitting_) {
         EnsureCapacity();
         time_ = 0.0f;
@@ -132,6 +135,7 @@ void ParticleSystem::Play(bool withChildren) {
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
+    playOnWake_ = false;
     emitting_ = false;
     playing_ = false;
     if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) Clear(false);
@@ -200,6 +204,10 @@ void ParticleSystem::EmitOne() {
 // ---- simulation ---------------------------------------------------------------------------------
 
 void ParticleSystem::Update() {
+    if (playOnWake_) {
+        playOnWake_ = false;
+        if (main.playOnAwake) Play(false);
+    }
     const float dt = main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
     if (dt > 0.0f) Simulate(dt);
 }

@@ -82,7 +82,7 @@ public:
     struct MainModule {
         float duration = 5.0f;  // one cycle of emission, seconds
         bool looping = true;
-        bool playOnAwake = true;
+        bool playOnAwake = true;  // starts on its first frame once enabled
         ParticleRange startLifetime = 5.0f;
         ParticleRange startSpeed = 5.0f;
         ParticleRange startSize = 1.0f;
@@ -228,6 +228,7 @@ private:
     uint32_t nextSeed_ = 1;
     int dropped_ = 0;
     bool playing_ = false;
+    bool playOnWake_ = false;  // enabled since the last frame: playOnAwake is looked at on the next
     bool emitting_ = false;
     uint32_t liveIndex_ = UINT32_MAX;
 };
