@@ -1,11 +1,13 @@
 // The game's screens driven as a player would: by pointer and by keys, from the home screen into a run,
 // through the HUD's pause button, and out of the game-over screen.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "app/window/input_mapping.h"
+#include "engine/render/renderer.h"
 #include "engine/render/ui_overlay.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
@@ -263,6 +265,32 @@ TEST_F(ScreensTest, TheHomeScreenDrawsItsTitleAndButton) {
     EXPECT_GT(ink.width, 500.0f) << "the title is drawn large";
     EXPECT_NEAR(ink.center().x, 640.0f, 8.0f) << "and centred";
     EXPECT_GT(ink.y, 720.0f * 0.6f) << "in the upper part of the screen";
+}
+
+TEST_F(ScreensTest, TheWorldIsCoveredWhileTheWarmUpWakesEveryPieceAndShowsWhenItEnds) {
+    // The warm-up switches every theme piece on for a frame: behind the cover, so no piece is ever seen
+    // and the window only makes the world ready. The menus show over the cover all along.
+    auto overlay = CreateNullUiOverlay();
+    auto renderer = CreateNullRenderer();
+    uint32_t mostItemsCovered = 0;
+    double uncoveredAt = -1.0;
+    for (int f = 0; f < 180 && uncoveredAt < 0.0; ++f) {
+        Frames(1);
+        if (!overlay->HidesWorld(*world, 1280, 720)) {
+            uncoveredAt = f / 60.0;
+            break;
+        }
+        overlay->Render(*world, 1280, 720);
+        renderer->Render(*world, 1280, 720);
+        mostItemsCovered = std::max(mostItemsCovered, renderer->stats().items);
+        EXPECT_GT(overlay->lastFrame().counts().glyphs, 0u) << "the home screen's words over the cover";
+    }
+    EXPECT_GT(mostItemsCovered, 500u) << "the warm-up woke the theme pieces while covered";
+    EXPECT_GT(uncoveredAt, 0.5) << "covered from the first frame";
+    EXPECT_LT(uncoveredAt, 2.0) << "and no longer than the warm-up";
+    EXPECT_EQ(world->Find("/HideCanvas"), nullptr) << "the cover is gone";
+    renderer->Render(*world, 1280, 720);
+    EXPECT_LT(renderer->stats().items, 500u) << "the pieces asleep again";
 }
 
 TEST_F(ScreensTest, ASoundSettingsFileBringsNoNoticeHome) {

@@ -493,6 +493,41 @@ TEST(UiEvents, HandlersMayRewireTheEventWhileItFires) {
     click.Invoke();  // would touch freed memory if it called the handler
 }
 
+TEST_F(UiTest, OnlyAPlainOpaquePanelOverTheWholeScreenHidesTheWorld) {
+    struct Case {
+        const char* name;
+        Vector2 pos, size;
+        float alpha, radius, group;  // the image's alpha and corner radius, a canvas group's alpha
+        bool hides;
+    };
+    const Case cases[] = {
+        {"the whole screen, opaque", {0, 0}, {kW, kH}, 1.0f, 0.0f, 1.0f, true},
+        {"larger than the screen", {-10, -10}, {kW + 20, kH + 20}, 1.0f, 0.0f, 1.0f, true},
+        {"a pixel short", {1, 0}, {kW - 1, kH}, 1.0f, 0.0f, 1.0f, false},
+        {"see-through", {0, 0}, {kW, kH}, 0.95f, 0.0f, 1.0f, false},
+        {"rounded corners", {0, 0}, {kW, kH}, 1.0f, 12.0f, 1.0f, false},
+        {"in a fading group", {0, 0}, {kW, kH}, 1.0f, 0.0f, 0.5f, false},
+    };
+    auto overlay = CreateNullUiOverlay();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* group = Element("Group", nullptr, {0, 0}, {0, 0}, {kW, kH});
+        group->AddComponent<CanvasGroup>()->alpha = c.group;
+        GameObject* go = Element("Cover", group->transform(), {0, 0}, c.pos, c.size);
+        auto* img = go->AddComponent<Image>();
+        img->color.a = c.alpha;
+        img->cornerRadius = c.radius;
+        Frame();
+        EXPECT_EQ(overlay->HidesWorld(world, kW, kH), c.hides);
+        overlay->Render(world, kW, kH);
+        EXPECT_GT(overlay->lastFrame().counts().shapes, 0u) << "the frame worked out first is the one drawn";
+        world.DestroyImmediate(group);
+        Frame();
+        EXPECT_FALSE(overlay->HidesWorld(world, kW, kH)) << "gone with its panel";
+        overlay->Render(world, kW, kH);
+    }
+}
+
 TEST_F(UiTest, FramesThatRewriteNumbersAndPressButtonsAllocateNothing) {
     int clicks = 0;
     Button* b = MakeButton("Play", {640, 360}, {200, 80}, nullptr, &clicks);

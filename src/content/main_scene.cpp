@@ -18,6 +18,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/particles.h"
 #include "engine/audio/audio_source.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -70,10 +71,21 @@ void BuildPools(World& w) {
     }
 }
 
-/// The cover shown while the warm-up runs, and the objects revealed when it ends.
+/// The cover shown while the warm-up runs, and the objects revealed when it ends. The cover is the
+/// loader's dark backdrop under every other canvas: the menus show over it from the first frame, the
+/// theme pieces woken behind it are never seen, and the world it hides is only made ready, not drawn.
 void BuildStartUp(World& w) {
     GameObject* cover = Make(w, "HideCanvas");
     cover->AddComponent<CanvasGroup>();
+    auto* canvas = cover->AddComponent<Canvas>();
+    canvas->referenceResolution = {1280, 720};
+    canvas->sortingOrder = -100;
+    cover->AddComponent<RectTransform>()->Stretch();
+    GameObject* backdrop = Make(w, "Backdrop", cover->transform());
+    backdrop->AddComponent<RectTransform>()->Stretch();
+    auto* fill = backdrop->AddComponent<Image>();
+    fill->color = Color::Hex(0x141b36);
+    fill->raycastTarget = false;
     GameObject* start = Make(w, "GameStart");
     GameObject* gs = Make(w, "GS", start->transform());
     Make(w, "Scenery", gs->transform());

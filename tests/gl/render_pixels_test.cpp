@@ -252,6 +252,25 @@ TEST_F(PixelsTest, AnEmptyWorldIsTheCamerasBackgroundWithoutErrors) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(PixelsTest, AFrameMadeReadyUploadsWhatItWouldDrawAndLeavesThePictureAlone) {
+    // A frame under an opaque interface is only made ready: it sends the new box to the GPU and draws
+    // into a single pixel; the next frame drawn in full has nothing left to send.
+    MeshBuilder b;
+    b.SetColor(Color(0.9f, 0.1f, 0.1f)).Box({0, 0, 0}, {2, 2, 2});
+    Add("box", b.Build("box"), std::make_shared<Material>(), {0, 1.5f, 8});
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer->Prepare(world, kW, kH);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_GE(renderer->stats().uploads, 2u) << "the road and the box";
+    Frame ready(*window);
+    EXPECT_LE(Distance(ready.at(kW / 2, kH / 2), Color::black()), 2) << "the box is not drawn";
+    EXPECT_LE(Distance(ready.at(kW / 2, kH - 5), Color::black()), 2) << "nor the road";
+    Frame f = Draw();
+    EXPECT_EQ(renderer->stats().uploads, 0u);
+    EXPECT_LE(Distance(f.at(kW / 2, kH / 2), Color(0.9f, 0.1f, 0.1f)), 60) << "the box, lit";
+}
+
 // The levels made on the processor are a complete chain down to one texel, each the average of the one
 // above: a 5x3 picture gives 2x1 and 1x1, and the last is the mean of the first's left 4x2 block.
 TEST_F(PixelsTest, TexturesGetEveryLevelDownToOneTexel) {

@@ -138,7 +138,11 @@ int RunWindow(const Options& options, FrameSource& source) {
         source.Frame(dt);
         if (source.world().quitRequested) return kWindowClosed;  // the home screen's Quit
         const uint64_t stepped = SDL_GetPerformanceCounter();
-        renderer->Render(source.world(), pixelW, pixelH);
+        // Under an interface that covers the whole screen the world is only made ready, not drawn.
+        if (ui && ui->HidesWorld(source.world(), pixelW, pixelH))
+            renderer->Prepare(source.world(), pixelW, pixelH);
+        else
+            renderer->Render(source.world(), pixelW, pixelH);
         const uint64_t drawn = SDL_GetPerformanceCounter();
         if (ui) ui->Render(source.world(), pixelW, pixelH);
         if (showFps) {

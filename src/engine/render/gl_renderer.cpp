@@ -314,7 +314,27 @@ public:
         return true;
     }
 
-    void Render(const World& world, int width, int height) override {
+    void Render(const World& world, int width, int height) override { Draw(world, width, height, false); }
+    void Prepare(const World& world, int width, int height) override { Draw(world, width, height, true); }
+
+    const RenderStats& stats() const override { return stats_; }
+    const DrawList& lastFrame() const override { return list_; }
+    const char* name() const override { return rendererName_.c_str(); }
+
+private:
+    // The frame as the camera sees it, or only made ready (`onePixel`): the same draws into a viewport of
+    // one pixel, which costs the rasteriser next to nothing.
+    void Draw(const World& world, int width, int height, bool onePixel) {
+        if (onePixel) {
+            // The clear too keeps to the one pixel: the rest of the picture is the interface's.
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 1, 1);
+        }
+        DrawFrame(world, width, height, onePixel);
+        if (onePixel) glDisable(GL_SCISSOR_TEST);
+    }
+
+    void DrawFrame(const World& world, int width, int height, bool onePixel) {
         list_.Build(world, width, height);
         const ViewParams& view = list_.view();
         const Environment& env = list_.environment();
@@ -326,7 +346,7 @@ public:
         stats_.uploads = 0;
         stats_.particles = 0;
 
-        glViewport(0, 0, width > 0 ? width : 1, height > 0 ? height : 1);
+        glViewport(0, 0, width > 0 && !onePixel ? width : 1, height > 0 && !onePixel ? height : 1);
         glDepthMask(GL_TRUE);
         // Below the horizon the sky is one colour, so the clear paints it and the sky's grid is drawn only
         // where its gradient is.
@@ -387,11 +407,6 @@ public:
         glBindVertexArray(0);
     }
 
-    const RenderStats& stats() const override { return stats_; }
-    const DrawList& lastFrame() const override { return list_; }
-    const char* name() const override { return rendererName_.c_str(); }
-
-private:
     static constexpr int kRing = 3;
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;

@@ -17,6 +17,7 @@ public:
         for (const DrawItem& it : list_.items())
             stats_.triangles += it.mesh->triangleCount();
     }
+    void Prepare(const World& world, int width, int height) override { Render(world, width, height); }
     const RenderStats& stats() const override { return stats_; }
     const DrawList& lastFrame() const override { return list_; }
     const char* name() const override { return "null"; }

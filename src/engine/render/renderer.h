@@ -27,6 +27,10 @@ public:
     virtual ~Renderer() = default;
     /// Draws `world` as its main camera sees it into a viewport of width x height pixels.
     virtual void Render(const World& world, int width, int height) = 0;
+    /// For a frame the interface hides: everything Render would draw is made ready (meshes, textures,
+    /// shaders) and drawn into a single pixel, so the frame that shows the world again costs no more
+    /// than any other.
+    virtual void Prepare(const World& world, int width, int height) = 0;
     virtual const RenderStats& stats() const = 0;
     /// The frame last worked out.
     virtual const DrawList& lastFrame() const = 0;

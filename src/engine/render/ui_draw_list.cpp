@@ -39,6 +39,8 @@ void UiDrawList::Build(const World& world, int width, int height) {
     batches_.clear();
     ink_.clear();
     counts_ = {};
+    width_ = width, height_ = height;
+    hidesWorld_ = false;
     tree_.Build(world, width, height);
 
     const EventSystem* es = EventSystem::Of(world);
@@ -106,6 +108,9 @@ void UiDrawList::AddShape(const Rect& r, Color c, float radius, float border, fl
     const Vector2 mid = r.center();
     const float hw = r.width * 0.5f, hh = r.height * 0.5f;
     const UiQuadMode mode = flat ? UiQuadMode::Flat : picture ? UiQuadMode::Picture : UiQuadMode::Shape;
+    if (flat && c.a >= 0.999f && r.x <= 0.0f && r.y <= 0.0f && r.xMax() >= static_cast<float>(width_) &&
+        r.yMax() >= static_cast<float>(height_))
+        hidesWorld_ = true;
     const float m = static_cast<float>(mode);
     const uint32_t col = Pack(c);
     auto u = [&](float x) { return (x - r.x) / r.width; };

@@ -58,6 +58,8 @@ public:
         uint32_t shapes = 0, pictures = 0, glyphs = 0;
     };
     const Counts& counts() const { return counts_; }
+    /// A plain opaque panel covers the whole screen: nothing drawn before the interface shows through.
+    bool hidesWorld() const { return hidesWorld_; }
     /// Where a label's glyphs were put (the union of their quads, in pixels); empty when it drew none.
     Rect InkOf(const Text* t) const;
 
@@ -78,6 +80,8 @@ private:
     };
     std::vector<Ink> ink_;
     Counts counts_;
+    int width_ = 0, height_ = 0;
+    bool hidesWorld_ = false;
 };
 
 }  // namespace bexo

@@ -23,6 +23,9 @@ public:
     virtual ~UiOverlay() = default;
     /// Draws the canvases of `world` over the frame buffer's width x height pixels.
     virtual void Render(const World& world, int width, int height) = 0;
+    /// Works the frame's interface out ahead of Render, which then draws that one, and says whether it
+    /// covers the whole screen with an opaque panel: the world behind it need not be drawn.
+    virtual bool HidesWorld(const World& world, int width, int height) = 0;
     /// The frame last worked out.
     virtual const UiDrawList& lastFrame() const = 0;
     virtual const UiOverlayStats& stats() const = 0;

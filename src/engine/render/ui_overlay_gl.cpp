@@ -135,8 +135,15 @@ public:
         return true;
     }
 
-    void Render(const World& world, int width, int height) override {
+    bool HidesWorld(const World& world, int width, int height) override {
         list_.Build(world, width, height);
+        built_ = true;
+        return list_.hidesWorld();
+    }
+
+    void Render(const World& world, int width, int height) override {
+        if (!built_) list_.Build(world, width, height);
+        built_ = false;
         ++stats_.frames;
         stats_.drawCalls = 0;
         stats_.quads = static_cast<uint32_t>(list_.quadCount());
@@ -256,6 +263,7 @@ private:
 
     UiDrawList list_;
     UiOverlayStats stats_;
+    bool built_ = false;  // by HidesWorld, for this frame's Render
     Program programs_[kModes];
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     size_t capacity_ = 0;  // quads

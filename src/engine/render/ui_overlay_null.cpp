@@ -6,8 +6,14 @@ namespace bexo {
 namespace {
 class NullUiOverlay final : public UiOverlay {
 public:
-    void Render(const World& world, int width, int height) override {
+    bool HidesWorld(const World& world, int width, int height) override {
         list_.Build(world, width, height);
+        built_ = true;
+        return list_.hidesWorld();
+    }
+    void Render(const World& world, int width, int height) override {
+        if (!built_) list_.Build(world, width, height);
+        built_ = false;
         ++stats_.frames;
         stats_.drawCalls = static_cast<uint32_t>(list_.batches().size());
         stats_.quads = static_cast<uint32_t>(list_.quadCount());
@@ -18,6 +24,7 @@ public:
 private:
     UiDrawList list_;
     UiOverlayStats stats_;
+    bool built_ = false;  // by HidesWorld, for this frame's Render
 };
 }  // namespace
 
