@@ -526,6 +526,69 @@ TEST_F(AudioTest, SdlMixerKeepsWhatWasAskedWhileAClipDecodes) {
     EXPECT_EQ(Audio::Backend(), AudioBackendKind::Null);
 }
 
+// A long clip loaded on demand holds no sound until it is played; it then plays (a pause asked for
+// while it decodes holds), and its sound is freed once no channel has it: stopped, replaced, or found
+// finished. A clip played on two channels stays while either has it. Short clips are decoded at once.
+TEST_F(AudioTest, SdlMixerDecodesLongClipsWhenPlayedAndFreesThemAfter) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Audio::Init(AudioBackendKind::SdlMixer);
+    ASSERT_EQ(Audio::Backend(), AudioBackendKind::SdlMixer);
+    WriteWav(dir / "Short.wav", 44100, 4410);   // 0.1 s
+    WriteWav(dir / "Voice.wav", 44100, 44100);  // 1 s
+    WriteWav(dir / "Blip.wav", 44100, 13230);   // 0.3 s
+    const auto clips = Audio::LoadClips(dir, {}, 0.25f);
+    ASSERT_EQ(clips.size(), 3u);
+    const AudioClipRef &blip = clips[0], &fx = clips[1], &voice = clips[2];
+    ASSERT_EQ(voice->name(), "Voice");
+    EXPECT_TRUE(voice->onDemand() && blip->onDemand());
+    EXPECT_FALSE(fx->onDemand());
+    EXPECT_TRUE(voice->loaded());
+    EXPECT_NEAR(voice->length(), 1.0f, 1e-3f);
+    Audio::FinishLoading();
+    // The output's frames: 44.1 kHz, 16-bit stereo.
+    constexpr size_t kShort = 4410 * 4, kVoice = 44100 * 4, kBlip = 13230 * 4;
+    EXPECT_EQ(Audio::DecodedBytes(), kShort) << "only the short clip is decoded up front";
+
+    AudioSource* a = Source(voice);
+    AudioSource* b = Source(voice);
+    AudioSource* c = Source(fx);
+    a->Play();
+    a->Pause();
+    Audio::FinishLoading();
+    EXPECT_EQ(Mix_Paused(a->channel()), 1) << "decoded, started, and held paused";
+    EXPECT_EQ(Audio::DecodedBytes(), kShort + kVoice);
+    a->UnPause();
+    EXPECT_EQ(Mix_Playing(a->channel()), 1);
+    b->Play();
+    EXPECT_EQ(Mix_Playing(b->channel()), 1) << "already decoded: starts at once";
+    a->Stop();
+    EXPECT_EQ(Audio::DecodedBytes(), kShort + kVoice) << "the other channel still plays it";
+    EXPECT_EQ(Mix_Playing(b->channel()), 1);
+    b->SetClip(fx);
+    b->Play();
+    EXPECT_EQ(Audio::DecodedBytes(), kShort) << "no channel has it: freed";
+
+    a->Play();  // decoded afresh
+    Audio::FinishLoading();
+    EXPECT_EQ(Mix_Playing(a->channel()), 1);
+    EXPECT_EQ(Audio::DecodedBytes(), kShort + kVoice);
+    a->Stop();
+
+    AudioSource* d = Source(blip);
+    d->Play();
+    Audio::FinishLoading();
+    EXPECT_EQ(Audio::DecodedBytes(), kShort + kBlip);
+    SDL_Delay(700);  // the device plays in real time: the 0.3 s clip has ended
+    c->Play();
+    EXPECT_EQ(Audio::DecodedBytes(), kShort) << "found finished at the next start: freed";
+
+    d->Play();  // started and let go of before it is decoded: nothing left behind
+    d->Stop();
+    Audio::FinishLoading();
+    EXPECT_EQ(Audio::DecodedBytes(), kShort);
+    Audio::Shutdown();
+}
+
 // Music plays on the device's music stream, opened from the file rather than decoded whole: a streamed
 // clip starts, pauses, resumes and stops there, follows its channel's volume, and an effect on another
 // channel leaves it alone; a second streamed clip takes the stream over.

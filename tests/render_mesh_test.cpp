@@ -211,8 +211,12 @@ TEST(RenderMesh, MergeKeepsEveryPartAndTintsItsColours) {
 
 TEST(RenderMesh, BuildEmptiesTheBuilderAndEveryMeshHasItsOwnSerial) {
     MeshBuilder b;
-    MeshHandle first = b.Box({}, Vector3::one()).Build("first");
+    for (int i = 0; i < 5; ++i)  // 120 corners: the builder's storage has grown past them
+        b.Box({static_cast<float>(i), 0, 0}, Vector3::one());
+    MeshHandle first = b.Build("first");
     EXPECT_EQ(b.vertexCount(), 0u);
+    EXPECT_EQ(first->vertices.capacity(), first->vertices.size()) << "a mesh keeps no spare room";
+    EXPECT_EQ(first->indices.capacity(), first->indices.size());
     MeshHandle empty = b.Build("empty");
     EXPECT_TRUE(empty->vertices.empty());
     EXPECT_EQ(empty->bounds().extents, Vector3());

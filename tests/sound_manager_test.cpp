@@ -353,6 +353,14 @@ TEST_F(SoundTest, TheShippedClipsAllLoad) {
             EXPECT_TRUE(c->loaded()) << c->name();
             EXPECT_GT(c->length(), 0.0f) << c->name();
         }
+    // The effects a run plays all the time start the moment they are played; the spoken lines wait to be
+    // decoded when they are said.
+    for (const char* n : {"Coin", "CoinBag", "Jump1", "Jump2", "ButtonPress", "Count1", "CountGo", "PowerUp"})
+        EXPECT_FALSE(sm->FindSound(n)->onDemand()) << n;
+    for (const char* n : {"Skarn_intro", "Brakko_1", "Vorkan inform_1", "VillainIntro"})
+        EXPECT_TRUE(sm->FindSound(n)->onDemand()) << n;
+    for (auto& c : sm->music)
+        EXPECT_FALSE(c->onDemand()) << c->name() << " streams";
 }
 
 TEST_F(SoundTest, SoundFxManagerFollowsTheSoundSetting) {

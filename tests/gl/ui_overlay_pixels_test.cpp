@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,14 +71,14 @@ struct UiPixelsTest : ::testing::Test {
         rt->sizeDelta = {w, h};
         return go;
     }
-    void Draw() {
+    void Draw(UiOverlay* with = nullptr) {
         int w, h;
         window->PixelSize(w, h);
         ASSERT_EQ(w, kW);
         glViewport(0, 0, kW, kH);
         glClearColor(kBackground.r, kBackground.g, kBackground.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        overlay->Render(world, kW, kH);
+        (with ? with : overlay)->Render(world, kW, kH);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         window->ReadPixels(px, fw, fh);
     }
@@ -182,6 +183,33 @@ TEST_F(UiPixelsTest, TextIsDrawnInsideItsLabelInTheRealFont) {
     EXPECT_EQ(strayInPanel, 0) << "no glyph drawn outside where the layout put it";
     EXPECT_LE(Off(at(static_cast<int>(ink.x) + 2, static_cast<int>(ink.center().y)), Color::white()), 40)
         << "the P's stem";
+}
+
+// An interface lets the font's atlas go from the processor once its texture holds it; a second one
+// (another window, a new context) gets the atlas baked again and draws the very same text.
+TEST_F(UiPixelsTest, ASecondInterfaceDrawsTheSameTextAfterTheFirstLetTheAtlasGo) {
+    const Font* font = Font::Get(FontStyle::Bold);
+    if (!font) GTEST_SKIP() << "DejaVu Sans Bold is not installed";
+    GameObject* label = At("Label", 100, 100, 1000, 300);
+    auto* text = label->AddComponent<Text>();
+    text->SetText("Skarn 1234 \xc3\x89t\xc3\xa9");
+    text->fontSize = 60;
+    text->color = Color::white();
+    Draw();
+    const std::vector<uint8_t> first = px;
+    int lit = 0;
+    for (size_t i = 0; i < first.size(); i += 4)
+        lit += first[i] > 200;
+    ASSERT_GT(lit, 1000) << "the text is drawn";
+
+    std::string error;
+    std::unique_ptr<UiOverlay> second = CreateGlUiOverlay(&error);
+    ASSERT_NE(second, nullptr) << error;
+    Draw(second.get());
+    EXPECT_TRUE(px == first) << "the same pixels from the atlas baked again";
+    auto fresh = Font::Load(font->path(), &error);
+    ASSERT_TRUE(fresh) << error;
+    EXPECT_TRUE(font->atlas() == fresh->atlas());
 }
 
 }  // namespace

@@ -49,8 +49,9 @@ AudioCore::~AudioCore() {
 }
 
 bool AudioCore::LoadInto(AudioClip& clip, float* length, std::string* error) const {
-    return clip.streamed_ ? backend->LoadStream(clip.file_, &clip.data_, length, error)
-                          : backend->Load(clip.file_, &clip.data_, length, error);
+    if (clip.streamed_) return backend->LoadStream(clip.file_, &clip.data_, length, error);
+    if (clip.onDemand_ && !length) return backend->LoadOnDemand(clip.file_, &clip.data_, error);
+    return backend->Load(clip.file_, &clip.data_, length, error);
 }
 
 void AudioCore::Forget(AudioClip& clip) {
@@ -176,6 +177,10 @@ void Audio::FinishLoading() {
     detail::Core().backend->FinishLoading();
 }
 
+size_t Audio::DecodedBytes() {
+    return detail::Core().backend->DecodedBytes();
+}
+
 AudioBackendKind Audio::Backend() {
     return detail::Core().backend->kind();
 }
@@ -193,7 +198,7 @@ AudioClip::~AudioClip() {
     detail::Core().Forget(*this);
 }
 
-AudioClipRef Audio::LoadClip(const std::filesystem::path& file, bool streamed) {
+AudioClipRef Audio::LoadClip(const std::filesystem::path& file, bool streamed, float onDemandFrom) {
     auto& core = detail::Core();
     const std::filesystem::path key = file.lexically_normal();
     if (auto it = core.byFile.find(key); it != core.byFile.end())
@@ -209,6 +214,7 @@ AudioClipRef Audio::LoadClip(const std::filesystem::path& file, bool streamed) {
     if (probed) {
         clip->readable_ = true;
         clip->length_ = length;
+        clip->onDemand_ = !streamed && length >= onDemandFrom;
     }
     if (core.backend->kind() != AudioBackendKind::Null && probe != detail::ProbeResult::Unreadable) {
         float decoded = 0.0f;
@@ -230,7 +236,7 @@ AudioClipRef Audio::LoadClip(const std::filesystem::path& file, bool streamed) {
 }
 
 std::vector<AudioClipRef> Audio::LoadClips(const std::filesystem::path& folder,
-                                           std::span<const std::string_view> streamed) {
+                                           std::span<const std::string_view> streamed, float onDemandFrom) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -248,7 +254,8 @@ std::vector<AudioClipRef> Audio::LoadClips(const std::filesystem::path& folder,
     clips.reserve(files.size());
     for (const auto& f : files) {
         const std::string stem = f.stem().string();
-        clips.push_back(LoadClip(f, std::find(streamed.begin(), streamed.end(), stem) != streamed.end()));
+        clips.push_back(
+            LoadClip(f, std::find(streamed.begin(), streamed.end(), stem) != streamed.end(), onDemandFrom));
     }
     return clips;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <span>
 #include <string>
@@ -34,8 +35,11 @@ public:
     static void Init(AudioBackendKind kind);
     /// Stops everything, frees the sound data and closes the device; the layer carries on as the null output.
     static void Shutdown();
-    /// Returns once the output has decoded every clip loaded so far (it decodes them in the background).
+    /// Returns once the output has decoded every clip loaded so far (it decodes them in the background),
+    /// and every clip decoded on demand that a source has asked for.
     static void FinishLoading();
+    /// Bytes of decoded sound the output holds now (0 for the null output).
+    static size_t DecodedBytes();
     /// The output actually in use (Null after a failed SdlMixer, and before Init).
     static AudioBackendKind Backend();
 
@@ -46,16 +50,24 @@ public:
     /// The clip of a file, named by the file's stem. While anything holds the clip, later calls return the
     /// same clip without reading the file again; once nothing does, its sound is freed and a later call
     /// reads the file afresh. A `streamed` clip is played from its file as it goes rather than decoded
-    /// whole (music: one streamed clip plays at a time). A missing or unreadable file gives a silent clip
-    /// and one log line naming it.
-    static AudioClipRef LoadClip(const std::filesystem::path& file, bool streamed = false);
-    /// Every .ogg and .wav file of the folder, in name order, the clips named in `streamed` streamed; one
-    /// log line if the folder cannot be listed.
+    /// whole (music: one streamed clip plays at a time). A clip at least `onDemandFrom` seconds long is
+    /// decoded only when a source plays it (it starts the moment it is decoded) and its sound is freed
+    /// once no channel plays it; shorter ones are decoded at once, ready to start without a wait. A
+    /// missing or unreadable file gives a silent clip and one log line naming it.
+    static AudioClipRef LoadClip(const std::filesystem::path& file, bool streamed = false,
+                                 float onDemandFrom = kAlwaysDecoded);
+    /// Every .ogg and .wav file of the folder, in name order, the clips named in `streamed` streamed, the
+    /// others at least `onDemandFrom` seconds long decoded on demand; one log line if the folder cannot be
+    /// listed.
     static std::vector<AudioClipRef> LoadClips(const std::filesystem::path& folder,
-                                               std::span<const std::string_view> streamed = {});
-    static std::vector<AudioClipRef> LoadClips(std::span<const std::string_view> streamed = {}) {
-        return LoadClips(ClipFolder(), streamed);
+                                               std::span<const std::string_view> streamed = {},
+                                               float onDemandFrom = kAlwaysDecoded);
+    static std::vector<AudioClipRef> LoadClips(std::span<const std::string_view> streamed = {},
+                                               float onDemandFrom = kAlwaysDecoded) {
+        return LoadClips(ClipFolder(), streamed, onDemandFrom);
     }
+    /// No clip is long enough to be decoded on demand.
+    static constexpr float kAlwaysDecoded = std::numeric_limits<float>::infinity();
     /// A clip loaded from a file and still held, by name; null if none.
     static AudioClipRef FindClip(std::string_view name);
     /// Clips loaded from files that something still holds.

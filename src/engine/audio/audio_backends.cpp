@@ -1,5 +1,6 @@
 // The two outputs: nothing at all, and the sound device through SDL_mixer (one mixer channel per source;
-// every effect a chunk decoded in the background, music played from its file as it goes).
+// every effect a chunk decoded in the background, or when first played, music played from its file as it
+// goes).
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -9,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/audio_core.h"
@@ -37,6 +39,10 @@ public:
 // the moment the clip is ready (that clip is decoded next), keeping any pause asked for meanwhile.
 // A streamed clip is only opened there; it plays on SDL_mixer's one music stream, so starting a streamed
 // clip on any channel takes the stream from the channel that had it.
+// A clip loaded on demand waits, undecoded, until a channel starts it; it is then decoded next and played
+// as above. Each channel remembers the clip it was last started with; once no channel has a clip loaded
+// on demand (stopped, given another clip, or found finished at the next start or stop of any channel),
+// its sound is freed and the clip waits again.
 class SdlMixerBackend final : public AudioBackend {
 public:
     // An SDL thread: SDL keeps per-thread state for the threads that call it, and frees it only for its own.
@@ -68,17 +74,24 @@ public:
     AudioBackendKind kind() const override { return AudioBackendKind::SdlMixer; }
 
     bool Load(const std::filesystem::path& file, void** data, float* length, std::string* error) override {
-        return Add(file, false, data, length, error);
+        return Add(file, false, false, data, length, error);
     }
     bool LoadStream(const std::filesystem::path& file, void** data, float* length,
                     std::string* error) override {
-        return Add(file, true, data, length, error);
+        return Add(file, true, false, data, length, error);
     }
-    bool Add(const std::filesystem::path& file, bool stream, void** data, float* length, std::string* error) {
+    bool LoadOnDemand(const std::filesystem::path& file, void** data, std::string* error) override {
+        return Add(file, false, true, data, nullptr, error);
+    }
+    bool Add(const std::filesystem::path& file, bool stream, bool onDemand, void** data, float* length,
+             std::string* error) {
         auto clip = std::make_unique<Clip>();
         clip->file = file.string();
         clip->stream = stream;
-        if (length || !worker_) {
+        clip->onDemand = onDemand && worker_;
+        if (clip->onDemand) {
+            clip->state = Clip::State::Waiting;
+        } else if (length || !worker_) {
             // The caller needs the length now (only the opened sound can tell it), or there is no thread
             // to decode on.
             if (!Open(*clip)) {
@@ -108,6 +121,7 @@ public:
         for (const Pending& p : pending_)
             if (p.clip == clip) Mix_HaltChannel(p.channel);
         DropPendingOf(clip);
+        std::replace(held_.begin(), held_.end(), clip, static_cast<Clip*>(nullptr));
         if (clip->state == Clip::State::Decoding) {
             clip->freed = true;  // the decoder lets it go when it is done
             return;
@@ -128,11 +142,13 @@ public:
         while (n < count)
             n *= 2;
         allocated_ = Mix_AllocateChannels(n);
+        held_.resize(static_cast<size_t>(std::max(allocated_, 0)), nullptr);
     }
     void Start(int channel, void* data, bool loop) override {
         std::unique_lock lock(mutex_);
         DropPending(channel);
         auto* clip = static_cast<Clip*>(data);
+        Hold(channel, clip);
         if (!clip || clip->state == Clip::State::Failed) {
             Mix_HaltChannel(channel);
             if (streamChannel_ == channel) StopStream();
@@ -155,6 +171,10 @@ public:
         if (clip->state == Clip::State::Queued) {
             std::erase(queue_, clip);
             queue_.push_front(clip);
+        } else if (clip->state == Clip::State::Waiting) {
+            clip->state = Clip::State::Queued;
+            queue_.push_front(clip);
+            wake_.notify_all();
         }
     }
     void Stop(int channel) override {
@@ -162,6 +182,7 @@ public:
         DropPending(channel);
         Mix_HaltChannel(channel);
         if (streamChannel_ == channel) StopStream();
+        Hold(channel, nullptr);
     }
     void Pause(int channel) override {
         std::lock_guard lock(mutex_);
@@ -192,12 +213,20 @@ public:
         std::unique_lock lock(mutex_);
         done_.wait(lock, [this] { return queue_.empty() && !busy_; });
     }
+    size_t DecodedBytes() override {
+        std::lock_guard lock(mutex_);
+        size_t bytes = 0;
+        for (const auto& c : clips_)
+            if (c->chunk) bytes += c->chunk->alen;
+        return bytes;
+    }
 
 private:
     struct Clip {
-        enum class State { Queued, Decoding, Ready, Failed };
+        enum class State { Waiting, Queued, Decoding, Ready, Failed };  // Waiting: on demand, not asked for
         std::string file;
-        bool stream = false;  // opened as music: decoded from the file as it plays
+        bool stream = false;    // opened as music: decoded from the file as it plays
+        bool onDemand = false;  // decoded when a channel starts it, freed when none has it
         Mix_Chunk* chunk = nullptr;
         Mix_Music* music = nullptr;
         State state = State::Queued;
@@ -247,6 +276,7 @@ private:
                         Mix_Pause(p.channel);
                 }
                 DropPendingOf(clip);
+                Unload(clip);  // stopped or given another clip while it was decoded
             }
             done_.notify_all();
         }
@@ -272,6 +302,34 @@ private:
         Mix_PlayMusic(clip.music, loop ? -1 : 0);
         streamChannel_ = channel;
         streaming_ = &clip;
+    }
+    // Called with the lock held. The channel is now given `clip` (null: nothing); a clip loaded on demand
+    // that no channel has any more, its own or another found finished, is freed.
+    void Hold(int channel, Clip* clip) {
+        const auto ch = static_cast<size_t>(channel);
+        Clip* before = ch < held_.size() ? std::exchange(held_[ch], clip) : nullptr;
+        for (size_t other = 0; other < held_.size(); ++other) {
+            Clip* c = held_[other];
+            if (other == ch || !c || !c->onDemand || c->state != Clip::State::Ready) continue;
+            const int n = static_cast<int>(other);
+            if (PendingOn(n) || Mix_Playing(n)) continue;
+            held_[other] = nullptr;  // finished
+            Unload(c);
+        }
+        if (before != clip) Unload(before);
+    }
+    // Called with the lock held: frees a clip loaded on demand that no channel has, so that it waits again.
+    void Unload(Clip* clip) {
+        if (!clip || !clip->onDemand || std::find(held_.begin(), held_.end(), clip) != held_.end()) return;
+        if (clip->state == Clip::State::Queued) {
+            std::erase(queue_, clip);
+        } else if (clip->state == Clip::State::Ready) {
+            Mix_FreeChunk(clip->chunk);
+            clip->chunk = nullptr;
+        } else {
+            return;  // waiting already, failed (said once), or being decoded (looked at again when done)
+        }
+        clip->state = Clip::State::Waiting;
     }
     void StopStream() {
         Mix_HaltMusic();
@@ -299,6 +357,7 @@ private:
     std::vector<std::unique_ptr<Clip>> clips_;
     std::deque<Clip*> queue_;
     std::vector<Pending> pending_;
+    std::vector<Clip*> held_;  // by channel: the clip it was last started with, until stopped
     bool quit_ = false, busy_ = false;
     int allocated_ = 0;
     int streamChannel_ = -1;           // the channel that has the music stream

@@ -28,6 +28,8 @@ public:
     bool loaded() const { return readable_; }
     /// Played from its file as it goes (music) rather than decoded whole into memory.
     bool streamed() const { return streamed_; }
+    /// Decoded only when a source plays it, and its sound freed again once no channel plays it.
+    bool onDemand() const { return onDemand_; }
     const std::filesystem::path& file() const { return file_; }
 
 private:
@@ -39,6 +41,7 @@ private:
     std::filesystem::path file_;
     bool readable_ = false;
     bool streamed_ = false;
+    bool onDemand_ = false;
     void* data_ = nullptr;           // the output's decoded sound; owned by the audio layer
     uint64_t* playCount_ = nullptr;  // this clip's entry in Audio::PlayCounts()
 };

@@ -33,8 +33,15 @@ public:
                             std::string* error) {
         return Load(file, data, length, error);
     }
-    /// Returns once every clip loaded so far is decoded.
+    /// As Load, for a clip whose length is known: the output may decode it only when a channel starts
+    /// it, and free that sound again once no channel plays it.
+    virtual bool LoadOnDemand(const std::filesystem::path& file, void** data, std::string* error) {
+        return Load(file, data, nullptr, error);
+    }
+    /// Returns once every clip loaded so far is decoded (clips decoded on demand: those asked for).
     virtual void FinishLoading() {}
+    /// Bytes of decoded sound the output holds now.
+    virtual size_t DecodedBytes() { return 0; }
     virtual void Free(void* data) = 0;
     virtual void SetChannelCount(int count) = 0;
     /// `data` may be null: the channel then plays nothing.

@@ -333,6 +333,9 @@ MeshHandle MeshBuilder::Build(std::string name) {
     auto mesh = std::make_shared<Mesh>(std::move(name));
     mesh->vertices = std::move(vertices_);
     mesh->indices = std::move(indices_);
+    // The builder's storage grew by doubling; a mesh lives for the whole game, so it keeps only its own.
+    mesh->vertices.shrink_to_fit();
+    mesh->indices.shrink_to_fit();
     mesh->RecalculateBounds();
     vertices_.clear();
     indices_.clear();

@@ -234,8 +234,10 @@ private:
             // Text is drawn from the smallest tier at least as big as it, never shrunk by more than
             // the step between two tiers: one bilinear level serves it. Under a software rasteriser
             // that halves the cost of a glyph's pixel against trilinear filtering over a mip chain.
+            std::vector<uint8_t> scratch;  // no smaller levels
             UploadTexture(GL_R8, GL_RED, f.atlasWidth(), f.atlasHeight(), 1, f.atlas().data(), false,
-                          scratch_);
+                          scratch);
+            f.ReleaseAtlas();  // the texture has it now
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -250,7 +252,8 @@ private:
             t->version = p.version();
             glBindTexture(GL_TEXTURE_2D, t->name);
             const bool point = p.filterMode == FilterMode::Point;
-            UploadTexture(GL_RGBA8, GL_RGBA, p.width(), p.height(), 4, p.pixels().data(), !point, scratch_);
+            std::vector<uint8_t> scratch;
+            UploadTexture(GL_RGBA8, GL_RGBA, p.width(), p.height(), 4, p.pixels().data(), !point, scratch);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                             point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
@@ -269,7 +272,6 @@ private:
     size_t capacity_ = 0;  // quads
     std::vector<uint32_t> indices_;
     std::vector<Tex> textures_;
-    std::vector<uint8_t> scratch_;  // smaller levels of a texture being filled
 };
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -329,6 +333,31 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
     font->loadMs_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return font;
+}
+
+const std::vector<uint8_t>& Font::atlas() const {
+    if (!atlas_.empty()) return atlas_;
+    std::string error;
+    std::unique_ptr<Font> again = Load(path_, &error);
+    if (again && again->atlasW_ == atlasW_ && again->atlasH_ == atlasH_ &&
+        again->glyphs_.size() == glyphs_.size()) {
+        atlas_ = std::move(again->atlas_);
+    } else {
+        Debug::LogWarning("the font " + path_ + " cannot be baked again (" +
+                          (again ? std::string("the file has changed") : error) +
+                          "); its text is left blank");
+        atlas_.assign(static_cast<size_t>(atlasW_) * static_cast<size_t>(atlasH_), 0);
+    }
+    return atlas_;
+}
+
+void Font::ReleaseAtlas() const {
+    std::vector<uint8_t>().swap(atlas_);
+#ifdef __GLIBC__
+    // The atlas was most likely baked on the preloading thread, whose arena glibc does not give back to
+    // the system by itself.
+    malloc_trim(0);
+#endif
 }
 
 int Font::IndexOf(uint32_t cp) const {

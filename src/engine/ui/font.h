@@ -1,6 +1,7 @@
 // The interface font: DejaVu Sans (regular and bold) read through SDL_ttf once, its glyphs baked into one
-// alpha atlas at a few pixel sizes, and the metrics to lay text out at any size. Nothing is rendered or
-// allocated after the load, so a label whose number changes every frame costs no allocation.
+// alpha atlas at a few pixel sizes, and the metrics to lay text out at any size. Laying text out renders
+// and allocates nothing, so a label whose number changes every frame costs no allocation; the atlas's
+// pixels go once a texture holds them.
 #pragma once
 
 #include <cstdint>
@@ -62,8 +63,12 @@ public:
     /// The picture of a code point (a stand-in for one the font lacks); null for one with no ink.
     const GlyphImage* Image(uint32_t cp, int tier) const;
 
-    /// One byte of coverage per pixel, rows from the top.
-    const std::vector<uint8_t>& atlas() const { return atlas_; }
+    /// One byte of coverage per pixel, rows from the top. Baked again from the font's file when it was
+    /// let go of (the same file bakes the same atlas).
+    const std::vector<uint8_t>& atlas() const;
+    /// Lets the atlas's pixels go, once a texture holds them: a megabyte or two a style, on the processor,
+    /// that nothing reads again unless another texture is to be filled from them.
+    void ReleaseAtlas() const;
     int atlasWidth() const { return atlasW_; }
     int atlasHeight() const { return atlasH_; }
     const std::string& path() const { return path_; }
@@ -84,12 +89,12 @@ private:
     std::string path_;
     float ascent_ = 0, descent_ = 0, lineSkip_ = 0;  // in ems
     std::vector<Glyph> glyphs_;
-    int16_t latin_[256];               // glyph index of code points below 256, or -1
-    std::vector<uint32_t> extra_;      // sorted code points above 255 ...
-    std::vector<int16_t> extraIndex_;  // ... and their glyph indices
-    int fallback_ = -1;                // '?'
-    std::vector<float> kerning_;       // printable ASCII pairs, in ems
-    std::vector<uint8_t> atlas_;
+    int16_t latin_[256];                  // glyph index of code points below 256, or -1
+    std::vector<uint32_t> extra_;         // sorted code points above 255 ...
+    std::vector<int16_t> extraIndex_;     // ... and their glyph indices
+    int fallback_ = -1;                   // '?'
+    std::vector<float> kerning_;          // printable ASCII pairs, in ems
+    mutable std::vector<uint8_t> atlas_;  // empty once let go of
     int atlasW_ = 0, atlasH_ = 0;
     double loadMs_ = 0;
     uint32_t serial_ = 0;

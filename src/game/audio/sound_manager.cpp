@@ -252,7 +252,7 @@ void LoadGameClips(SoundManager& manager) {
     manager.music.clear();
     // The tracks play from their files as they go; only the short effects are kept decoded.
     static constexpr std::string_view kTracks[] = {"IntroLoop", "GameLoop", "AMNA_SAMNA"};
-    for (AudioClipRef& clip : Audio::LoadClips(kTracks)) {
+    for (AudioClipRef& clip : Audio::LoadClips(kTracks, kDecodeOnDemandFrom)) {
         const bool isMusic =
             std::find(std::begin(kTracks), std::end(kTracks), clip->name()) != std::end(kTracks);
         (isMusic ? manager.music : manager.sounds).push_back(std::move(clip));

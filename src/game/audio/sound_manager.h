@@ -88,8 +88,12 @@ private:
 
 /// Loads every clip in the audio asset folder into the manager: the music tracks ("IntroLoop", "GameLoop",
 /// "AMNA_SAMNA"), streamed, into `music`, the rest into `sounds`; makes the two music groups if content
-/// gave none.
+/// gave none. Effects shorter than kDecodeOnDemandFrom (coins, jumps, buttons, the countdown) are decoded
+/// up front so they start the moment they are played; the spoken lines and long effects are decoded when
+/// played and freed once played.
 void LoadGameClips(SoundManager& manager);
+/// Seconds.
+inline constexpr float kDecodeOnDemandFrom = 1.0f;
 
 /// Keeps its object's audio source enabled exactly when the "Sound" setting is on.
 class SoundFxManager : public Component {
