@@ -47,6 +47,11 @@ TEST(FrameMeter, CountsOnlyFramesAfterTheMenusAndTheWarmUpAndStopsWhenTheRunIsOv
         ASSERT_FALSE(meter.Frame(0.125, stats));
     EXPECT_TRUE(meter.capped());
     meter.MenuUsable(0.375);
+    // Frames under the start-up cover, whose world is not drawn, do not count toward the menus' settling.
+    meter.WorldDrawn(false);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_FALSE(meter.Frame(0.125, stats));
+    meter.WorldDrawn(true);
     const int menuFrames = static_cast<int>((FrameMeter::kMenuSettle + FrameMeter::kMenuSpan) * 8);
     for (int i = 0; i < menuFrames; ++i) {
         ASSERT_TRUE(meter.capped()) << i;

@@ -29,6 +29,7 @@ void FrameMeter::MenuUsable(double sinceLaunch) {
 bool FrameMeter::Frame(double seconds, const RenderStats& stats, const FrameParts& parts) {
     if (phase_ == Phase::Loading) return false;
     if (phase_ == Phase::Menus) {
+        if (!worldDrawn_ && menuWall_ < kMenuSettle) return false;  // the settling starts with the world
         const double before = menuWall_;
         menuWall_ += seconds;
         if (before < kMenuSettle && menuWall_ >= kMenuSettle) menuCpuFrom_ = ProcessorSeconds();

@@ -31,6 +31,9 @@ public:
     void FirstFrame(double sinceLaunch);
     /// ... and the game's first frame, with the home screen taking clicks.
     void MenuUsable(double sinceLaunch);
+    /// Whether the frame about to be counted drew the world (false under a cover the interface puts over
+    /// the whole screen): the menus are measured from the home screen's first second with the world.
+    void WorldDrawn(bool drawn) { worldDrawn_ = drawn; }
     /// Until the menus have been measured the run keeps the normal frame cap and the autopilot waits.
     bool capped() const { return phase_ != Phase::Play; }
     /// Counts a frame that took `seconds`, spent as `parts` says, and drew what `stats` says; true once
@@ -65,6 +68,7 @@ private:
     Phase phase_ = Phase::Loading;
     double elapsed_ = 0.0, firstFrame_ = -1.0, menuUsable_ = -1.0;
     double menuWall_ = 0.0, menuCpuFrom_ = 0.0, capShare_ = -1.0;
+    bool worldDrawn_ = true;
     double cpuFrom_ = 0.0, cpuTo_ = 0.0;  // processor time of every thread of the game, measured part
     std::vector<float> ms_;
     std::array<Worst, kWorstKept> worst_{};

@@ -98,6 +98,7 @@ int RunWindow(const Options& options, FrameSource& source) {
     // The time between two frames' starts is the earlier frame's: it is counted with that frame's parts.
     FrameParts lastParts;
     RenderStats lastStats;
+    bool worldHidden = false;  // the last frame's world was only made ready, under a cover
     World* shown = nullptr;
 
     while (true) {
@@ -130,6 +131,7 @@ int RunWindow(const Options& options, FrameSource& source) {
         uint64_t now = SDL_GetPerformanceCounter();
         double dt = firstFrame ? 1.0 / kFps : Seconds(previous, now);
         previous = now;
+        meter.WorldDrawn(!worldHidden);
         if (meter.on() && !firstFrame && meter.Frame(dt, lastStats, lastParts)) {
             meter.Print(stdout, renderer->name());
             return kWindowClosed;
@@ -139,10 +141,12 @@ int RunWindow(const Options& options, FrameSource& source) {
         if (source.world().quitRequested) return kWindowClosed;  // the home screen's Quit
         const uint64_t stepped = SDL_GetPerformanceCounter();
         // Under an interface that covers the whole screen the world is only made ready, not drawn.
-        if (ui && ui->HidesWorld(source.world(), pixelW, pixelH))
+        const bool hidden = ui && ui->HidesWorld(source.world(), pixelW, pixelH);
+        if (hidden)
             renderer->Prepare(source.world(), pixelW, pixelH);
         else
             renderer->Render(source.world(), pixelW, pixelH);
+        worldHidden = hidden;
         const uint64_t drawn = SDL_GetPerformanceCounter();
         if (ui) ui->Render(source.world(), pixelW, pixelH);
         if (showFps) {
