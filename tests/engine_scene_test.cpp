@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -254,6 +255,43 @@ TEST_F(SceneTest, ChildrenKeepTheirOrder) {
     a->transform()->SetAsLastSibling();
     EXPECT_EQ(p->transform()->GetChild(2), a->transform());
     EXPECT_EQ(b->transform()->GetSiblingIndex(), 1);
+}
+
+TEST_F(SceneTest, ChildrenVersionMovesOnWhenAChildJoinsLeavesOrMovesAndOnlyThen) {
+    GameObject* p = world.CreateObject("p");
+    GameObject* other = world.CreateObject("other");
+    GameObject* a = world.CreateObject("a", p->transform());
+    GameObject* b = world.CreateObject("b", p->transform());
+    GameObject* grandchild = world.CreateObject("g", a->transform());
+    Transform* t = p->transform();
+    struct Case {
+        const char* what;
+        std::function<void()> apply;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"a child is read", [&] { (void)b->transform()->GetSiblingIndex(), (void)t->GetChild(1); }, false},
+        {"a grandchild leaves", [&] { grandchild->transform()->SetParent(other->transform()); }, false},
+        {"a child moves in the world",
+         [&] {
+             a->transform()->SetPosition({1, 2, 3});
+         },
+         false},
+        {"a child changes place", [&] { b->transform()->SetAsFirstSibling(); }, true},
+        {"a child leaves", [&] { a->transform()->SetParent(other->transform()); }, true},
+        {"a child joins", [&] { a->transform()->SetParent(t); }, true},
+        {"a child is made under it", [&] { world.CreateObject("c", t); }, true},
+        {"a child is destroyed", [&] { world.DestroyImmediate(b); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = t->childrenVersion();
+        c.apply();
+        if (c.moves)
+            EXPECT_NE(t->childrenVersion(), before);
+        else
+            EXPECT_EQ(t->childrenVersion(), before);
+    }
 }
 
 TEST(TransformMath, EulerRoundTripsAndRotatesLikeTheGame) {

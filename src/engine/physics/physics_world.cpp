@@ -280,18 +280,22 @@ void PhysicsWorld::Refresh() {
         if (!e.collider) continue;
         const Collider* c = e.collider;
         // Most colliders stand still: their shape is taken again only once their transform, centre or
-        // size has changed.
-        const Transform* t = c->transform();
+        // size has changed. A transform whose placement has not moved on since the shape was taken has
+        // changed in nothing.
+        const Transform* t = e.shapeTransform ? e.shapeTransform : c->transform();
         const Vector3 size = c->shapeSize();
-        const bool turns = c->turnsWithObject();
-        if (e.shapeTransform != t || e.shapeVersion != (turns ? t->placementVersion() : t->originVersion()) ||
-            !(e.shapeCenter == c->center) || !(e.shapeSize == size)) {
+        bool stale = e.shapeTransform != t || !(e.shapeCenter == c->center) || !(e.shapeSize == size);
+        if (!stale && e.placementVersion != t->placementVersion())
+            stale = e.shapeVersion != (c->turnsWithObject() ? t->placementVersion() : t->originVersion());
+        if (stale) {
             e.shape = c->worldShape();
             e.shapeTransform = t;
             // Read after worldShape, which brings the transform up to date.
-            e.shapeVersion = turns ? t->placementVersion() : t->originVersion();
+            e.shapeVersion = c->turnsWithObject() ? t->placementVersion() : t->originVersion();
             e.shapeCenter = c->center;
             e.shapeSize = size;
+            // Taken while the transform is up to date, so that any change after it moves it on.
+            e.placementVersion = t->placementVersion();
             bounds_[s] = e.shape.bounds();
         }
         const Bounds& b = bounds_[s];

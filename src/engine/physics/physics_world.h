@@ -80,6 +80,7 @@ private:
         // What `shape` was taken from; the step takes it afresh only when one of them changes.
         const Transform* shapeTransform = nullptr;
         uint64_t shapeVersion = 0;
+        uint64_t placementVersion = 0;  // the transform's placementVersion when `shape` was taken
         Vector3 shapeCenter, shapeSize;
         int32_t body = -1;        // index in bodies_ as of the last step
         uint32_t sortedStep = 0;  // the step that last put it in sorted_
