@@ -99,6 +99,10 @@ private:
         ObjectId otherId;
     };
 
+    /// Collider::shapeSize and turnsWithObject, without a virtual call for the engine's own boxes and
+    /// spheres (whose versions of them are final).
+    static Vector3 ShapeSizeOf(const Collider* c);
+    static bool TurnsWithObject(const Collider* c);
     void Integrate(float dt);
     void Refresh();
     bool HasOwnBody(const GameObject* go) const;

@@ -473,7 +473,8 @@ void World::Step(double realSeconds) {
         if ((hooks & (kStarted | Component::kUpdateHook)) == kStarted) continue;
         Component* c = live_[i];
         if (!c) continue;
-        if (!c->started_) {
+        // kStarted is set together with started_, so a started one is not touched before its Update.
+        if (!(hooks & kStarted) && !c->started_) {
             c->started_ = true;
             liveHooks_[i] |= kStarted;
             if (hooks & Component::kStartHook) c->Start();
