@@ -545,3 +545,56 @@ TEST_F(SceneTest, AComponentWithAHookRunsWhereverItStandsAmongManyWithout) {
                                                      "probe.Update", "probe.LateUpdate"}));
     }
 }
+
+namespace {
+/// Updates only while told to; `wakes` is turned on from its own Update, before or after it in the frame.
+class Sleeper : public Component {
+public:
+    std::string label = "s";
+    Sleeper* wakes = nullptr;
+    void Start() override { journal.push_back(label + ".Start"); }
+    void Update() override {
+        journal.push_back(label + ".Update");
+        if (wakes) wakes->Want(true);
+    }
+    void Want(bool on) { SetUpdateWanted(on); }
+};
+}  // namespace
+
+TEST_F(SceneTest, AComponentThatWantsNoUpdateIsPassedOverUntilItWantsOneAgain) {
+    GameObject* go = world.CreateObject("sleepers");
+    auto* a = go->AddComponent<Sleeper>();
+    a->label = "a";
+    auto* b = go->AddComponent<Sleeper>();
+    b->label = "b";
+    b->Want(false);
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Start", "a.Update", "b.Start"}))
+        << "Start still runs for one that wants no Update";
+
+    // Turned on by one earlier in the same step it runs in that step; by one later, from the next.
+    journal.clear();
+    a->wakes = b;
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Update", "b.Update"}));
+    journal.clear();
+    a->wakes = nullptr;
+    a->Want(false);
+    b->wakes = a;
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"b.Update"}));
+    journal.clear();
+    b->wakes = nullptr;
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Update", "b.Update"}));
+
+    // The setting lasts through a deactivation and goes with a copy.
+    journal.clear();
+    b->Want(false);
+    go->SetActive(false);
+    go->SetActive(true);
+    GameObject* copy = world.Instantiate(go);
+    copy->GetComponent<Sleeper>()->label = "copy";
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Update", "copy.Start", "copy.Update", "b.Start"}));
+}

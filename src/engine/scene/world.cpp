@@ -116,11 +116,24 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
 
 // ---- activation ----------------------------------------------------------------------------------
 
+uint8_t World::LiveHooksOf(const Component* c) {
+    uint8_t h = c->hooks_;
+    if (c->updateOff_) h = static_cast<uint8_t>(h & ~Component::kUpdateHook);
+    return static_cast<uint8_t>(h | (c->started_ ? kStarted : 0));
+}
+
 void World::AddLive(Component* c) {
     c->live_ = true;
     c->liveIndex_ = static_cast<uint32_t>(live_.size());
     live_.push_back(c);
-    liveHooks_.push_back(static_cast<uint8_t>(c->hooks_ | (c->started_ ? kStarted : 0)));
+    liveHooks_.push_back(LiveHooksOf(c));
+}
+
+void World::SetLiveUpdate(const Component* c) {
+    if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c) {
+        uint8_t& h = liveHooks_[c->liveIndex_];
+        h = static_cast<uint8_t>((h & ~Component::kUpdateHook) | (LiveHooksOf(c) & Component::kUpdateHook));
+    }
 }
 
 void World::RemoveLive(Component* c) {

@@ -123,6 +123,10 @@ private:
     void Register(GameObject* go);
     void AddLive(Component* c);
     void RemoveLive(Component* c);
+    /// The hook byte of live component c, as its class and SetUpdateWanted have it.
+    static uint8_t LiveHooksOf(const Component* c);
+    /// Takes c's SetUpdateWanted into its live entry.
+    void SetLiveUpdate(const Component* c);
     void Activate(GameObject* go);
     void Deactivate(GameObject* go);
     void ActivateTree(GameObject* go);
