@@ -149,8 +149,9 @@ private:
     // passes over the components with nothing to run without touching them.
     static constexpr uint8_t kStarted = 0x80;
     std::vector<uint8_t> liveHooks_;
-    static bool NoneDue(const uint8_t* p);
-    static bool NoneLate(const uint8_t* p);
+    static uint64_t DueBytes(const uint8_t* p);
+    void RunUpdate(size_t i);
+    static uint64_t LateBytes(const uint8_t* p);
     size_t deadLive_ = 0;
     struct PendingDestroy {
         Ref<GameObject> go;
