@@ -598,3 +598,34 @@ TEST_F(SceneTest, AComponentThatWantsNoUpdateIsPassedOverUntilItWantsOneAgain) {
     Frame();
     EXPECT_EQ(journal, (std::vector<std::string>{"a.Update", "copy.Start", "copy.Update", "b.Start"}));
 }
+
+TEST_F(SceneTest, UpdatesKeepTheirOrderWhileComponentsComeAndGoOverManyFrames) {
+    // Components leave the frame's list one by one, frame after frame, some come back at its end and
+    // some leave again: each frame updates exactly those enabled, in the order they (re)joined.
+    GameObject* go = world.CreateObject("many");
+    std::vector<Sleeper*> all;
+    for (int k = 0; k < 40; ++k) {
+        all.push_back(go->AddComponent<Sleeper>());
+        all.back()->label = std::to_string(k);
+    }
+    std::vector<Sleeper*> order = all;  // the expected order of updates
+    Frame();
+    for (int f = 0; f < 60; ++f) {
+        SCOPED_TRACE(f);
+        Sleeper* s = all[static_cast<size_t>((f * 7) % 40)];
+        if (s->enabled()) {
+            s->SetEnabled(false);
+            order.erase(std::find(order.begin(), order.end(), s));
+        } else {
+            s->SetEnabled(true);
+            order.push_back(s);
+        }
+        journal.clear();
+        Frame();
+        std::vector<std::string> want;
+        for (Sleeper* o : order)
+            want.push_back(o->label + ".Update");
+        ASSERT_EQ(journal, want);
+        EXPECT_EQ(world.liveComponentCount(), order.size());
+    }
+}

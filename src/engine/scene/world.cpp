@@ -141,6 +141,7 @@ void World::RemoveLive(Component* c) {
     c->live_ = false;
     if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c) {
         live_[c->liveIndex_] = nullptr;
+        liveHooks_[c->liveIndex_] = kStarted;  // a hole is never due: the frame passes over it
         ++deadLive_;
     }
     c->liveIndex_ = UINT32_MAX;
@@ -530,13 +531,17 @@ void World::Step(double realSeconds) {
     routines.RunEndOfFrame(clock);
     FlushDestroys();
 
-    if (deadLive_ > 0) {
+    // Holes are closed up, keeping the order, once they are an eighth of the list (or it nears its
+    // capacity): closing touches every component after the first hole.
+    if (deadLive_ > 0 && (deadLive_ * 8 >= live_.size() || live_.size() + kLiveSlack > live_.capacity())) {
         size_t w = 0;
         for (size_t r = 0; r < live_.size(); ++r) {
             if (!live_[r]) continue;
-            live_[w] = live_[r];
-            liveHooks_[w] = liveHooks_[r];
-            live_[w]->liveIndex_ = static_cast<uint32_t>(w);
+            if (w != r) {
+                live_[w] = live_[r];
+                liveHooks_[w] = liveHooks_[r];
+                live_[w]->liveIndex_ = static_cast<uint32_t>(w);
+            }
             ++w;
         }
         live_.resize(w);

@@ -152,7 +152,8 @@ private:
     static uint64_t DueBytes(const uint8_t* p);
     void RunUpdate(size_t i);
     static uint64_t LateBytes(const uint8_t* p);
-    size_t deadLive_ = 0;
+    size_t deadLive_ = 0;                      // holes in live_ (null entries)
+    static constexpr size_t kLiveSlack = 256;  // room kept free in live_ for the components a frame adds
     struct PendingDestroy {
         Ref<GameObject> go;
         Ref<Component> component;
