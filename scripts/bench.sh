@@ -78,14 +78,22 @@ if [ -n "${DISPLAY:-}" ]; then
     "$(column_of 4 "$tmp/gameall")" "$(column_of 4 "$tmp/game2")"
 fi
 
-# The headless hour on one core: wall time, and the report's median frame.
+# The headless hour on one core: wall time, the game's share of it (the wall time less the autopilot's
+# own planning, which the text report counts apart), and the report's median frame.
 for r in $(seq "$rounds"); do
   data=$(mktemp -d -p "$tmp")
   start=$(date +%s.%N)
-  json=$(taskset -c 0 "$game" --headless --autoplay --seconds "$hour" --seed 1 --report json --data-dir "$data")
+  text=$(taskset -c 0 "$game" --headless --autoplay --seconds "$hour" --seed 1 --report text --data-dir "$data")
   end=$(date +%s.%N)
-  frame=$(grep -o '"frame_us_median":[0-9.]*' <<<"$json" | cut -d: -f2)
-  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }') ${frame:-n/a}" >>"$tmp/hour"
+  awk -v a="$start" -v b="$end" '
+    /s of game time in/ {
+      for (i = 1; i <= NF; ++i) {
+        if ($i == "in" && $(i + 2) == "s") wall = $(i + 1)
+        if ($i == "frame") frame = $(i + 1)
+        if ($i == "took") pilot = $(i + 1)
+      }
+    }
+    END { printf "%.2f %.2f %s\n", b - a, wall - pilot, frame == "" ? "n/a" : frame }' <<<"$text" >>"$tmp/hour"
 done
-printf "| headless autopilot, %s s of play on one core: wall s / median frame us | %s / %s | |\n" \
-  "$hour" "$(column_of 1 "$tmp/hour")" "$(column_of 2 "$tmp/hour")"
+printf "| headless autopilot, %s s of play on one core: wall s / the game's share s / median frame us | %s / %s / %s | |\n" \
+  "$hour" "$(column_of 1 "$tmp/hour")" "$(column_of 2 "$tmp/hour")" "$(column_of 3 "$tmp/hour")"

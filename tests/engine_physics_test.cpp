@@ -769,3 +769,22 @@ TEST_F(PhysicsTest, ASphereOnItsSpinningObjectsCentreIsNotReadForTheSpinButFollo
     Frames(world);
     EXPECT_THAT(heard, UnorderedElementsAre("coin enter rider", "rider enter coin"));
 }
+
+TEST_F(PhysicsTest, ASphereSpunForFramesAndThenMovedAloneFollowsTheMove) {
+    // The spin leaves the coin's transform unread; the move that follows in a later frame, with no turn
+    // of its own, must still be seen.
+    GameObject* holder = world.CreateObject("holder");
+    GameObject* coin = world.CreateObject("coin", holder->transform());
+    coin->AddComponent<CountedSphere>()->isTrigger = true;
+    coin->AddComponent<Ear>();
+    MakeRider(world, "rider", {2.0f, 0, 0}, 0.25f);
+    Frames(world);
+    for (int f = 1; f < 4; ++f) {
+        coin->transform()->SetLocalRotation(Quaternion::Euler(0, 30.0f * static_cast<float>(f), 0));
+        Frames(world);
+    }
+    EXPECT_THAT(heard, IsEmpty());
+    holder->transform()->SetPosition({2, 0, 0});
+    Frames(world);
+    EXPECT_THAT(heard, UnorderedElementsAre("coin enter rider", "rider enter coin"));
+}

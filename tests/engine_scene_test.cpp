@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -256,6 +257,43 @@ TEST_F(SceneTest, ChildrenKeepTheirOrder) {
     EXPECT_EQ(b->transform()->GetSiblingIndex(), 1);
 }
 
+TEST_F(SceneTest, ChildrenVersionMovesOnWhenAChildJoinsLeavesOrMovesAndOnlyThen) {
+    GameObject* p = world.CreateObject("p");
+    GameObject* other = world.CreateObject("other");
+    GameObject* a = world.CreateObject("a", p->transform());
+    GameObject* b = world.CreateObject("b", p->transform());
+    GameObject* grandchild = world.CreateObject("g", a->transform());
+    Transform* t = p->transform();
+    struct Case {
+        const char* what;
+        std::function<void()> apply;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"a child is read", [&] { (void)b->transform()->GetSiblingIndex(), (void)t->GetChild(1); }, false},
+        {"a grandchild leaves", [&] { grandchild->transform()->SetParent(other->transform()); }, false},
+        {"a child moves in the world",
+         [&] {
+             a->transform()->SetPosition({1, 2, 3});
+         },
+         false},
+        {"a child changes place", [&] { b->transform()->SetAsFirstSibling(); }, true},
+        {"a child leaves", [&] { a->transform()->SetParent(other->transform()); }, true},
+        {"a child joins", [&] { a->transform()->SetParent(t); }, true},
+        {"a child is made under it", [&] { world.CreateObject("c", t); }, true},
+        {"a child is destroyed", [&] { world.DestroyImmediate(b); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = t->childrenVersion();
+        c.apply();
+        if (c.moves)
+            EXPECT_NE(t->childrenVersion(), before);
+        else
+            EXPECT_EQ(t->childrenVersion(), before);
+    }
+}
+
 TEST(TransformMath, EulerRoundTripsAndRotatesLikeTheGame) {
     const Vector3 cases[] = {{0, 0, 0}, {15, 0, 0}, {0, 90, 0}, {0, 0, 30}, {10, 200, 5}, {-15, 45, 350}};
     for (Vector3 e : cases) {
@@ -505,5 +543,89 @@ TEST_F(SceneTest, AComponentWithAHookRunsWhereverItStandsAmongManyWithout) {
         w.Step(1.0 / 60.0);
         EXPECT_EQ(journal, (std::vector<std::string>{"probe.Start", "probe.Update", "probe.LateUpdate",
                                                      "probe.Update", "probe.LateUpdate"}));
+    }
+}
+
+namespace {
+/// Updates only while told to; `wakes` is turned on from its own Update, before or after it in the frame.
+class Sleeper : public Component {
+public:
+    std::string label = "s";
+    Sleeper* wakes = nullptr;
+    void Start() override { journal.push_back(label + ".Start"); }
+    void Update() override {
+        journal.push_back(label + ".Update");
+        if (wakes) wakes->Want(true);
+    }
+    void Want(bool on) { SetUpdateWanted(on); }
+};
+}  // namespace
+
+TEST_F(SceneTest, AComponentThatWantsNoUpdateIsPassedOverUntilItWantsOneAgain) {
+    GameObject* go = world.CreateObject("sleepers");
+    auto* a = go->AddComponent<Sleeper>();
+    a->label = "a";
+    auto* b = go->AddComponent<Sleeper>();
+    b->label = "b";
+    b->Want(false);
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Start", "a.Update", "b.Start"}))
+        << "Start still runs for one that wants no Update";
+
+    // Turned on by one earlier in the same step it runs in that step; by one later, from the next.
+    journal.clear();
+    a->wakes = b;
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Update", "b.Update"}));
+    journal.clear();
+    a->wakes = nullptr;
+    a->Want(false);
+    b->wakes = a;
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"b.Update"}));
+    journal.clear();
+    b->wakes = nullptr;
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Update", "b.Update"}));
+
+    // The setting lasts through a deactivation and goes with a copy.
+    journal.clear();
+    b->Want(false);
+    go->SetActive(false);
+    go->SetActive(true);
+    GameObject* copy = world.Instantiate(go);
+    copy->GetComponent<Sleeper>()->label = "copy";
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Update", "copy.Start", "copy.Update", "b.Start"}));
+}
+
+TEST_F(SceneTest, UpdatesKeepTheirOrderWhileComponentsComeAndGoOverManyFrames) {
+    // Components leave the frame's list one by one, frame after frame, some come back at its end and
+    // some leave again: each frame updates exactly those enabled, in the order they (re)joined.
+    GameObject* go = world.CreateObject("many");
+    std::vector<Sleeper*> all;
+    for (int k = 0; k < 40; ++k) {
+        all.push_back(go->AddComponent<Sleeper>());
+        all.back()->label = std::to_string(k);
+    }
+    std::vector<Sleeper*> order = all;  // the expected order of updates
+    Frame();
+    for (int f = 0; f < 60; ++f) {
+        SCOPED_TRACE(f);
+        Sleeper* s = all[static_cast<size_t>((f * 7) % 40)];
+        if (s->enabled()) {
+            s->SetEnabled(false);
+            order.erase(std::find(order.begin(), order.end(), s));
+        } else {
+            s->SetEnabled(true);
+            order.push_back(s);
+        }
+        journal.clear();
+        Frame();
+        std::vector<std::string> want;
+        for (Sleeper* o : order)
+            want.push_back(o->label + ".Update");
+        ASSERT_EQ(journal, want);
+        EXPECT_EQ(world.liveComponentCount(), order.size());
     }
 }

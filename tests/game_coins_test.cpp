@@ -5,6 +5,7 @@
 #include "engine/anim/animator.h"
 #include "engine/physics/collider.h"
 #include "game/core/game_manager.h"
+#include "game/core/pool_ledger.h"
 #include "pickups_fixture.h"
 
 using namespace bexo;
@@ -224,6 +225,31 @@ TEST_F(CoinTest, PoolsAndCoinsAreConservedOverCollectAndResetCycles) {
             coins += All<CoinCollectable>(Pool(kinds[k])->gameObject()).size();
         EXPECT_EQ(coins, coinTotal);
     }
+}
+
+TEST_F(CoinTest, TheLedgersInCountFollowsThePoolsAsMembersLeaveComeBackAndGo) {
+    PoolLedger ledger;
+    ledger.Register();
+    const ObjectType kind = ObjectType::COIN_STRAIGHT;
+    const int total = Pool(kind)->childCount();
+    ASSERT_GT(total, 2);
+    EXPECT_EQ(ledger.In(kind), total);
+    GameObject* block = Block();
+    CoinSection* row = Row(block->transform(), false, 10);
+    EXPECT_EQ(ledger.In(kind), ledger.Count(kind).in);
+    EXPECT_EQ(ledger.In(kind), total - 1) << "a row took one placement out";
+    GameObject* stranger = world->CreateObject("stranger", Pool(kind));
+    EXPECT_EQ(ledger.In(kind), total - 1) << "an object that is no member does not count";
+    row->ResetCoins();
+    EXPECT_EQ(ledger.In(kind), total);
+    world->DestroyImmediate(Pool(kind)->GetChild(0)->gameObject());
+    EXPECT_EQ(ledger.In(kind), ledger.Count(kind).in);
+    EXPECT_EQ(ledger.In(kind), total - 1);
+    EXPECT_EQ(ledger.Count(kind).lost, 1);
+    world->DestroyImmediate(stranger);
+    world->DestroyImmediate(Pool(kind)->gameObject());
+    EXPECT_EQ(ledger.In(kind), 0) << "with its pool gone nothing is in it";
+    EXPECT_EQ(ledger.Count(kind).in, 0);
 }
 
 TEST_F(CoinTest, TheReserveHoldsItsCopiesAndSleepsFromTheSecondFrame) {

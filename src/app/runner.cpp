@@ -109,11 +109,11 @@ int RunHeadless(const Options& options, std::ostream& out) {
         if (f == kLedgerFrame) {
             ledger.Register();
             for (int k = 0; k < kObjectTypeCount; ++k)
-                poolMinIn[static_cast<size_t>(k)] = ledger.Count(static_cast<ObjectType>(k)).in;
+                poolMinIn[static_cast<size_t>(k)] = ledger.In(static_cast<ObjectType>(k));
         } else if (f > kLedgerFrame) {
             for (int k = 0; k < kObjectTypeCount; ++k)
                 poolMinIn[static_cast<size_t>(k)] =
-                    std::min(poolMinIn[static_cast<size_t>(k)], ledger.Count(static_cast<ObjectType>(k)).in);
+                    std::min(poolMinIn[static_cast<size_t>(k)], ledger.In(static_cast<ObjectType>(k)));
         }
         if (GameManager* gm = GameManager::instance) difficultyMax = std::max(difficultyMax, gm->difficulty);
         // A steady frame is one of a live run that neither begins nor ends a phase.

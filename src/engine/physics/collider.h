@@ -49,26 +49,35 @@ public:
     void OnEnable() final;
     void OnDisable() final;
 
+protected:
+    // Which of the engine's shapes it is, so that the physics reads a box's or a sphere's sizes without a
+    // virtual call; Other for any other kind, which is asked through shapeSize and turnsWithObject.
+    enum class ShapeKind : uint8_t { Other, Box, Sphere };
+    explicit Collider(ShapeKind kind) : kind_(kind) {}
+
 private:
     friend class PhysicsWorld;
     detail::PhysicsSlot slot_;
+    ShapeKind kind_ = ShapeKind::Other;
 };
 
 /// An oriented box: `size` in local units, turned and scaled with the object.
 class BoxCollider : public Collider {
 public:
     Vector3 size = Vector3::one();
+    BoxCollider() : Collider(ShapeKind::Box) {}
     Shape worldShape() const override;
-    Vector3 shapeSize() const override { return size; }
+    Vector3 shapeSize() const final { return size; }
 };
 
 /// A sphere whose radius grows with the largest axis of the object's scale.
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
+    SphereCollider() : Collider(ShapeKind::Sphere) {}
     Shape worldShape() const override;
-    Vector3 shapeSize() const override { return {radius, 0.0f, 0.0f}; }
-    bool turnsWithObject() const override { return !(center == Vector3{}); }
+    Vector3 shapeSize() const final { return {radius, 0.0f, 0.0f}; }
+    bool turnsWithObject() const final { return !(center == Vector3{}); }
 };
 
 }  // namespace bexo

@@ -55,22 +55,7 @@ bool BoxBox(const Shape& a, const Shape& b) {
     return true;
 }
 
-float Abs3Dot(Vector3 axisScaled0, Vector3 axisScaled1, Vector3 axisScaled2, int k) {
-    return std::fabs(axisScaled0[k]) + std::fabs(axisScaled1[k]) + std::fabs(axisScaled2[k]);
-}
-
 }  // namespace
-
-Bounds Shape::bounds() const {
-    Vector3 e;
-    if (kind == Kind::Sphere) {
-        e = {radius, radius, radius};
-    } else {
-        Vector3 u = axis[0] * half.x, v = axis[1] * half.y, w = axis[2] * half.z;
-        e = {Abs3Dot(u, v, w, 0), Abs3Dot(u, v, w, 1), Abs3Dot(u, v, w, 2)};
-    }
-    return {center - e, center + e};
-}
 
 Vector3 Shape::ClosestPoint(Vector3 p) const {
     Vector3 d = p - center;

@@ -2,6 +2,7 @@
 // tests between them.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/math.h"
@@ -51,7 +52,20 @@ struct Shape {
         return s;
     }
 
-    Bounds bounds() const;
+    /// The smallest axis-aligned box around it; inline, since the physics takes it for every collider
+    /// that moved.
+    Bounds bounds() const {
+        Vector3 e;
+        if (kind == Kind::Sphere) {
+            e = {radius, radius, radius};
+        } else {
+            const Vector3 u = axis[0] * half.x, v = axis[1] * half.y, w = axis[2] * half.z;
+            e = {std::fabs(u.x) + std::fabs(v.x) + std::fabs(w.x),
+                 std::fabs(u.y) + std::fabs(v.y) + std::fabs(w.y),
+                 std::fabs(u.z) + std::fabs(v.z) + std::fabs(w.z)};
+        }
+        return {center - e, center + e};
+    }
     /// Closest point of the shape to p (p itself when inside).
     Vector3 ClosestPoint(Vector3 p) const;
 };

@@ -249,6 +249,30 @@ void PhysicsWorld::Integrate(float dt) {
     }
 }
 
+Vector3 PhysicsWorld::ShapeSizeOf(const Collider* c) {
+    switch (c->kind_) {
+        case Collider::ShapeKind::Box:
+            return static_cast<const BoxCollider*>(c)->size;
+        case Collider::ShapeKind::Sphere:
+            return {static_cast<const SphereCollider*>(c)->radius, 0.0f, 0.0f};
+        case Collider::ShapeKind::Other:
+            break;
+    }
+    return c->shapeSize();
+}
+
+bool PhysicsWorld::TurnsWithObject(const Collider* c) {
+    switch (c->kind_) {
+        case Collider::ShapeKind::Box:
+            return true;
+        case Collider::ShapeKind::Sphere:
+            return !(c->center == Vector3{});
+        case Collider::ShapeKind::Other:
+            break;
+    }
+    return c->turnsWithObject();
+}
+
 bool PhysicsWorld::HasOwnBody(const GameObject* go) const {
     return std::binary_search(bodyObjects_.begin(), bodyObjects_.end(), go, std::less<const GameObject*>());
 }
@@ -274,33 +298,42 @@ void PhysicsWorld::Refresh() {
         bodiesChanged_ = false;
         ridersStale_ = true;
     }
-    centerSum_ = centerSquares_ = extentSum_ = Vector3{};
-    for (uint32_t s = 0; s < slots_.size(); ++s) {
+    // Summed in locals, in slot order, and stored once.
+    Vector3 centerSum, centerSquares, extentSum;
+    const uint32_t slotCount = static_cast<uint32_t>(slots_.size());
+    for (uint32_t s = 0; s < slotCount; ++s) {
         Entry& e = slots_[s];
         if (!e.collider) continue;
         const Collider* c = e.collider;
         // Most colliders stand still: their shape is taken again only once their transform, centre or
-        // size has changed.
-        const Transform* t = c->transform();
-        const Vector3 size = c->shapeSize();
-        const bool turns = c->turnsWithObject();
-        if (e.shapeTransform != t || e.shapeVersion != (turns ? t->placementVersion() : t->originVersion()) ||
-            !(e.shapeCenter == c->center) || !(e.shapeSize == size)) {
+        // size has changed. A transform whose placement has not moved on since the shape was taken has
+        // changed in nothing.
+        const Transform* t = e.shapeTransform ? e.shapeTransform : c->transform();
+        const Vector3 size = ShapeSizeOf(c);
+        bool stale = e.shapeTransform != t || !(e.shapeCenter == c->center) || !(e.shapeSize == size);
+        if (!stale && e.placementVersion != t->placementVersion())
+            stale = e.shapeVersion != (TurnsWithObject(c) ? t->placementVersion() : t->originVersion());
+        if (stale) {
             e.shape = c->worldShape();
             e.shapeTransform = t;
             // Read after worldShape, which brings the transform up to date.
-            e.shapeVersion = turns ? t->placementVersion() : t->originVersion();
+            e.shapeVersion = TurnsWithObject(c) ? t->placementVersion() : t->originVersion();
             e.shapeCenter = c->center;
             e.shapeSize = size;
+            // Taken while the transform is up to date, so that any change after it moves it on.
+            e.placementVersion = t->placementVersion();
             bounds_[s] = e.shape.bounds();
         }
         const Bounds& b = bounds_[s];
         const Vector3 mid = b.center();
-        centerSum_ += mid;
-        centerSquares_ += Vector3::Scale(mid, mid);
-        extentSum_ += b.size();
+        centerSum += mid;
+        centerSquares += Vector3::Scale(mid, mid);
+        extentSum += b.size();
         e.trigger = c->isTrigger;
     }
+    centerSum_ = centerSum;
+    centerSquares_ = centerSquares;
+    extentSum_ = extentSum;
     // Found downwards from the few bodies rather than upwards from every collider, and again only when a
     // collider, a body or a parent has changed since.
     if (ridersStale_) {

@@ -80,6 +80,7 @@ private:
         // What `shape` was taken from; the step takes it afresh only when one of them changes.
         const Transform* shapeTransform = nullptr;
         uint64_t shapeVersion = 0;
+        uint64_t placementVersion = 0;  // the transform's placementVersion when `shape` was taken
         Vector3 shapeCenter, shapeSize;
         int32_t body = -1;        // index in bodies_ as of the last step
         uint32_t sortedStep = 0;  // the step that last put it in sorted_
@@ -98,6 +99,10 @@ private:
         ObjectId otherId;
     };
 
+    /// Collider::shapeSize and turnsWithObject, without a virtual call for the engine's own boxes and
+    /// spheres (whose versions of them are final).
+    static Vector3 ShapeSizeOf(const Collider* c);
+    static bool TurnsWithObject(const Collider* c);
     void Integrate(float dt);
     void Refresh();
     bool HasOwnBody(const GameObject* go) const;

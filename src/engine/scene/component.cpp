@@ -9,7 +9,7 @@
 namespace bexo {
 
 Component::Component(const Component& o)
-    : Object(o), typeTag_(o.typeTag_), hooks_(o.hooks_), enabled_(o.enabled_) {}
+    : Object(o), typeTag_(o.typeTag_), hooks_(o.hooks_), enabled_(o.enabled_), updateOff_(o.updateOff_) {}
 
 Component::~Component() {
     // Nothing may call back into a component that is gone.
@@ -32,6 +32,12 @@ std::string_view Component::tag() const {
 }
 bool Component::CompareTag(std::string_view t) const {
     return gameObject_->tag == t;
+}
+
+void Component::SetUpdateWanted(bool on) {
+    if (updateOff_ == !on) return;
+    updateOff_ = !on;
+    if (live_ && gameObject_) gameObject_->world_->SetLiveUpdate(this);
 }
 
 void Component::SetEnabled(bool on) {

@@ -129,6 +129,13 @@ public:
     /// Whether the routine `h` names has started and has neither ended nor been stopped.
     bool IsRunning(RoutineHandle h) const;
 
+protected:
+    /// Whether the frame calls its Update (for a class that overrides it; on until said otherwise). A
+    /// component with nothing to do for a while turns it off, and the frame passes over it without
+    /// touching it. A change made during the update step counts for the components the step has not
+    /// reached yet. Copies take the original's setting.
+    void SetUpdateWanted(bool on);
+
 private:
     friend class GameObject;
     friend class World;
@@ -157,6 +164,7 @@ private:
     bool started_ = false;
     bool live_ = false;  // between OnEnable and OnDisable
     bool destroyPending_ = false;
+    bool updateOff_ = false;  // SetUpdateWanted(false)
     uint32_t liveIndex_ = UINT32_MAX;
     uint32_t pendingInvokes_ = 0;
     uint32_t runningRoutines_ = 0;

@@ -1,10 +1,16 @@
 #include "engine/scene/object.h"
 
 namespace bexo {
+namespace detail {
+constinit LiveGenerations liveGenerations;
+}  // namespace detail
+
 namespace {
 struct Registry {
     std::vector<uint32_t> gens{1};  // slot 0 is the null slot
     std::vector<uint32_t> freeSlots;
+    // Objects destroyed after the registry (in other statics' destructors) read every id as gone.
+    ~Registry() { detail::liveGenerations = {}; }
 };
 Registry& Reg() {
     static Registry r;
@@ -20,6 +26,7 @@ ObjectId Acquire() {
     } else {
         slot = static_cast<uint32_t>(r.gens.size());
         r.gens.push_back(1);
+        detail::liveGenerations = {r.gens.data(), r.gens.size()};
     }
     return {slot, r.gens[slot]};
 }
@@ -39,11 +46,6 @@ Object::~Object() {
     Registry& r = Reg();
     ++r.gens[id_.slot];
     r.freeSlots.push_back(id_.slot);
-}
-
-bool Object::IsAlive(ObjectId id) {
-    const Registry& r = Reg();
-    return id.slot != 0 && id.slot < r.gens.size() && r.gens[id.slot] == id.gen;
 }
 
 }  // namespace bexo

@@ -2,6 +2,7 @@
 // target is gone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,16 @@ struct ObjectId {
     bool operator==(const ObjectId&) const = default;
 };
 
+namespace detail {
+/// The generation of every id slot, as the registry in object.cpp holds it; read by Object::IsAlive,
+/// which runs on every Ref read. Empty before the first object and after the registry is gone.
+struct LiveGenerations {
+    const uint32_t* gens = nullptr;
+    size_t size = 0;
+};
+extern constinit LiveGenerations liveGenerations;
+}  // namespace detail
+
 /// Base of GameObject and Component: owns an id that references use to tell whether it still exists.
 class Object {
 public:
@@ -24,7 +35,10 @@ public:
 
     ObjectId instanceId() const { return id_; }
     /// True for an object whose id is still live (it has not been destroyed).
-    static bool IsAlive(ObjectId id);
+    static bool IsAlive(ObjectId id) {
+        const detail::LiveGenerations& g = detail::liveGenerations;
+        return id.slot != 0 && id.slot < g.size && g.gens[id.slot] == id.gen;
+    }
 
 private:
     ObjectId id_;

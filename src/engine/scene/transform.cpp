@@ -39,8 +39,7 @@ void Transform::MarkTurned() {
         c->MarkDirty();
 }
 
-void Transform::UpdateWorld() const {
-    if (!dirty_) return;
+void Transform::RecomputeWorld() const {
     if (parent_) {
         parent_->UpdateWorld();
         worldRotation_ = parent_->worldRotation_ * localRotation_;
@@ -70,18 +69,6 @@ void Transform::SetLocalScale(Vector3 s) {
     MarkDirty();
 }
 
-Vector3 Transform::position() const {
-    UpdateWorld();
-    return worldPosition_;
-}
-Quaternion Transform::rotation() const {
-    UpdateWorld();
-    return worldRotation_;
-}
-Vector3 Transform::lossyScale() const {
-    UpdateWorld();
-    return worldScale_;
-}
 const Matrix4x4& Transform::localToWorldMatrix() const {
     UpdateWorld();
     if (matrixStale_) {
@@ -135,7 +122,9 @@ void Transform::LookAt(Vector3 target, Vector3 worldUp) {
 }
 
 std::vector<Transform*>& Transform::SiblingList() {
-    return parent_ ? parent_->children_ : gameObject()->world()->RootList();
+    if (!parent_) return gameObject()->world()->RootList();
+    ++parent_->childrenVersion_;  // every caller changes the list or its order
+    return parent_->children_;
 }
 
 void Transform::SetParent(Transform* p, bool worldPositionStays) {
@@ -198,7 +187,7 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 int Transform::GetSiblingIndex() const {
-    auto& list = const_cast<Transform*>(this)->SiblingList();
+    const auto& list = parent_ ? parent_->children_ : gameObject()->world()->roots();
     return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
 }
 

@@ -33,18 +33,27 @@ public:
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
     /// Position in the world.
-    Vector3 position() const;
+    Vector3 position() const {
+        UpdateWorld();
+        return worldPosition_;
+    }
     /// Moves it to a world position; under a parent scaled to 0 on an axis, that axis of the local
     /// position becomes 0.
     void SetPosition(Vector3 p);
     /// Rotation in the world.
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        UpdateWorld();
+        return worldRotation_;
+    }
     void SetRotation(Quaternion q);
     /// rotation as Euler angles in degrees.
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
     /// The scales of it and its ancestors multiplied axis by axis (exact only without skew).
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        UpdateWorld();
+        return worldScale_;
+    }
     /// Its local +z, +x and +y axes in the world.
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
@@ -93,6 +102,9 @@ public:
     }
     /// Its children in order.
     const std::vector<Transform*>& children() const { return children_; }
+    /// Goes up whenever a child joins or leaves it, or its children change order: the same number means
+    /// the same children in the same order as when it was last read.
+    uint64_t childrenVersion() const { return childrenVersion_; }
     /// A child by name, or a descendant by a path of names separated by '/'; inactive ones included. The
     /// first child of each name counts. Null if there is none, or for an empty path.
     Transform* Find(std::string_view path) const;
@@ -113,7 +125,11 @@ private:
     friend class World;
     void MarkDirty();
     void MarkTurned();
-    void UpdateWorld() const;
+    // Brings the world position, rotation and scale up to date; only a dirty transform has work to do.
+    void UpdateWorld() const {
+        if (dirty_) RecomputeWorld();
+    }
+    void RecomputeWorld() const;
     std::vector<Transform*>& SiblingList();
 
     Vector3 localPosition_;
@@ -121,6 +137,7 @@ private:
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    uint64_t childrenVersion_ = 0;
 
     mutable bool dirty_ = true;
     mutable bool originDirty_ = true;  // its world position or scale is among what is out of date

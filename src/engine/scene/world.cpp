@@ -1,6 +1,7 @@
 #include "engine/scene/world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -116,17 +117,31 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
 
 // ---- activation ----------------------------------------------------------------------------------
 
+uint8_t World::LiveHooksOf(const Component* c) {
+    uint8_t h = c->hooks_;
+    if (c->updateOff_) h = static_cast<uint8_t>(h & ~Component::kUpdateHook);
+    return static_cast<uint8_t>(h | (c->started_ ? kStarted : 0));
+}
+
 void World::AddLive(Component* c) {
     c->live_ = true;
     c->liveIndex_ = static_cast<uint32_t>(live_.size());
     live_.push_back(c);
-    liveHooks_.push_back(static_cast<uint8_t>(c->hooks_ | (c->started_ ? kStarted : 0)));
+    liveHooks_.push_back(LiveHooksOf(c));
+}
+
+void World::SetLiveUpdate(const Component* c) {
+    if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c) {
+        uint8_t& h = liveHooks_[c->liveIndex_];
+        h = static_cast<uint8_t>((h & ~Component::kUpdateHook) | (LiveHooksOf(c) & Component::kUpdateHook));
+    }
 }
 
 void World::RemoveLive(Component* c) {
     c->live_ = false;
     if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c) {
         live_[c->liveIndex_] = nullptr;
+        liveHooks_[c->liveIndex_] = kStarted;  // a hole is never due: the frame passes over it
         ++deadLive_;
     }
     c->liveIndex_ = UINT32_MAX;
@@ -441,18 +456,35 @@ uint64_t EightBytes(const uint8_t* p) {
 }
 }  // namespace
 
-// Whether none of the eight hook bytes from p is due in the update step: each has started and has no
-// Update.
-bool World::NoneDue(const uint8_t* p) {
+// The eight hook bytes from p with every byte that is due in the update step nonzero: one not yet
+// started, or with an Update.
+uint64_t World::DueBytes(const uint8_t* p) {
     constexpr uint64_t mask = kEveryByte * (kStarted | Component::kUpdateHook), quiet = kEveryByte * kStarted;
-    return (EightBytes(p) & mask) == quiet;
+    return (EightBytes(p) & mask) ^ quiet;
 }
 
-// Whether none of the eight hook bytes from p has both started and a LateUpdate.
-bool World::NoneLate(const uint8_t* p) {
+// The update step's visit of live component i: Start first if it has not started, then Update.
+void World::RunUpdate(size_t i) {
+    const uint8_t hooks = liveHooks_[i];
+    Component* c = live_[i];
+    if (!c) return;
+    // kStarted is set together with started_, so a started one is not touched before its Update.
+    if (!(hooks & kStarted) && !c->started_) {
+        c->started_ = true;
+        liveHooks_[i] |= kStarted;
+        if (hooks & Component::kStartHook) c->Start();
+        if (!c->live_) return;
+    }
+    if (hooks & Component::kUpdateHook) c->Update();
+}
+
+// The eight hook bytes from p with the top bit set in every byte that has both started and a LateUpdate.
+uint64_t World::LateBytes(const uint8_t* p) {
+    static_assert(kStarted == 0x80 && Component::kLateUpdateHook == 0x04);
     constexpr uint64_t want = kEveryByte * (kStarted | Component::kLateUpdateHook);
     const uint64_t t = (EightBytes(p) & want) ^ want;  // a zero byte is one that is due
-    return ((t - kEveryByte) & ~t & (kEveryByte * 0x80)) == 0;
+    // Each byte's 0x04 moved up onto its 0x80: the top bit then says whether either is missing.
+    return ~(t | (t << 5)) & (kEveryByte * 0x80);
 }
 
 void World::Step(double realSeconds) {
@@ -461,26 +493,20 @@ void World::Step(double realSeconds) {
     input.BeginFrame();
     if (onBeforeUpdate) onBeforeUpdate();
 
-    // Components enabled during this loop are appended and first update next frame.
+    // Components enabled during this loop are appended and first update next frame. Most live components
+    // have nothing to run: the hook bytes are read eight at a time, and only the ones due are visited, each
+    // word read afresh after every visit, since a callback may change the hooks of those still ahead.
     const size_t n = live_.size();
-    for (size_t i = 0; i < n; ++i) {
-        // Most live components have nothing to run: eight at a time are passed over when none has.
-        if (i + 8 <= n && NoneDue(liveHooks_.data() + i)) {
-            i += 7;
-            continue;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        for (uint64_t due = DueBytes(liveHooks_.data() + i); due != 0;) {
+            const size_t k = static_cast<size_t>(std::countr_zero(due)) / 8;
+            RunUpdate(i + k);
+            due = DueBytes(liveHooks_.data() + i) & (k == 7 ? 0 : ~uint64_t{0} << (8 * (k + 1)));
         }
-        const uint8_t hooks = liveHooks_[i];
-        if ((hooks & (kStarted | Component::kUpdateHook)) == kStarted) continue;
-        Component* c = live_[i];
-        if (!c) continue;
-        if (!c->started_) {
-            c->started_ = true;
-            liveHooks_[i] |= kStarted;
-            if (hooks & Component::kStartHook) c->Start();
-            if (!c->live_) continue;
-        }
-        if (hooks & Component::kUpdateHook) c->Update();
     }
+    for (; i < n; ++i)
+        if ((liveHooks_[i] & (kStarted | Component::kUpdateHook)) != kStarted) RunUpdate(i);
 
     if (clock.deltaTime > 0) physics_->Step(clock.deltaTime);
 
@@ -489,25 +515,33 @@ void World::Step(double realSeconds) {
 
     const size_t m = live_.size();
     constexpr uint8_t kLate = kStarted | Component::kLateUpdateHook;
-    for (size_t i = 0; i < m; ++i) {
-        if (i + 8 <= m && NoneLate(liveHooks_.data() + i)) {
-            i += 7;
-            continue;
+    auto runLate = [this](size_t at) {
+        if (Component* c = live_[at]; c && c->started_) c->LateUpdate();
+    };
+    for (i = 0; i + 8 <= m; i += 8) {
+        for (uint64_t due = LateBytes(liveHooks_.data() + i); due != 0;) {
+            const size_t k = static_cast<size_t>(std::countr_zero(due)) / 8;
+            runLate(i + k);
+            due = LateBytes(liveHooks_.data() + i) & (k == 7 ? 0 : ~uint64_t{0} << (8 * (k + 1)));
         }
-        if ((liveHooks_[i] & kLate) == kLate)
-            if (Component* c = live_[i]; c && c->started_) c->LateUpdate();
     }
+    for (; i < m; ++i)
+        if ((liveHooks_[i] & kLate) == kLate) runLate(i);
 
     routines.RunEndOfFrame(clock);
     FlushDestroys();
 
-    if (deadLive_ > 0) {
+    // Holes are closed up, keeping the order, once they are an eighth of the list (or it nears its
+    // capacity): closing touches every component after the first hole.
+    if (deadLive_ > 0 && (deadLive_ * 8 >= live_.size() || live_.size() + kLiveSlack > live_.capacity())) {
         size_t w = 0;
         for (size_t r = 0; r < live_.size(); ++r) {
             if (!live_[r]) continue;
-            live_[w] = live_[r];
-            liveHooks_[w] = liveHooks_[r];
-            live_[w]->liveIndex_ = static_cast<uint32_t>(w);
+            if (w != r) {
+                live_[w] = live_[r];
+                liveHooks_[w] = liveHooks_[r];
+                live_[w]->liveIndex_ = static_cast<uint32_t>(w);
+            }
             ++w;
         }
         live_.resize(w);

@@ -123,6 +123,10 @@ private:
     void Register(GameObject* go);
     void AddLive(Component* c);
     void RemoveLive(Component* c);
+    /// The hook byte of live component c, as its class and SetUpdateWanted have it.
+    static uint8_t LiveHooksOf(const Component* c);
+    /// Takes c's SetUpdateWanted into its live entry.
+    void SetLiveUpdate(const Component* c);
     void Activate(GameObject* go);
     void Deactivate(GameObject* go);
     void ActivateTree(GameObject* go);
@@ -145,9 +149,11 @@ private:
     // passes over the components with nothing to run without touching them.
     static constexpr uint8_t kStarted = 0x80;
     std::vector<uint8_t> liveHooks_;
-    static bool NoneDue(const uint8_t* p);
-    static bool NoneLate(const uint8_t* p);
-    size_t deadLive_ = 0;
+    static uint64_t DueBytes(const uint8_t* p);
+    void RunUpdate(size_t i);
+    static uint64_t LateBytes(const uint8_t* p);
+    size_t deadLive_ = 0;                      // holes in live_ (null entries)
+    static constexpr size_t kLiveSlack = 256;  // room kept free in live_ for the components a frame adds
     struct PendingDestroy {
         Ref<GameObject> go;
         Ref<Component> component;

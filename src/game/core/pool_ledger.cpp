@@ -9,6 +9,7 @@ void PoolLedger::Register() {
     for (int k = 0; k < kObjectTypeCount; ++k) {
         members_[k].clear();
         pools_[k] = nullptr;
+        inCache_[k] = {};
         if (!gm) continue;
         Transform* pool = gm->PoolOf(static_cast<ObjectType>(k));
         pools_[k] = pool;
@@ -33,6 +34,21 @@ PoolLedger::Counts PoolLedger::Count(ObjectType t) const {
             ++c.out;
     }
     return c;
+}
+
+int PoolLedger::In(ObjectType t) const {
+    const auto k = static_cast<size_t>(t);
+    const Transform* pool = pools_[k].get();
+    if (!pool) return 0;
+    // A member enters or leaves the pool only by joining or leaving its children, and a member destroyed
+    // in the pool leaves them first.
+    InCache& c = inCache_[k];
+    if (!c.valid || c.version != pool->childrenVersion()) {
+        c.in = Count(t).in;
+        c.version = pool->childrenVersion();
+        c.valid = true;
+    }
+    return c.in;
 }
 
 bool PoolLedger::Balanced() const {

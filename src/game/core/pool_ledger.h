@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/scene/scene.h"
@@ -21,12 +22,22 @@ public:
     /// Lists the current children of every pool as its members.
     void Register();
     Counts Count(ObjectType t) const;
+    /// Count(t).in, walking the members again only once the pool's children have changed since the last
+    /// call: cheap enough for every frame.
+    int In(ObjectType t) const;
     /// True when every kind's members are all accounted for.
     bool Balanced() const;
 
 private:
     std::array<std::vector<Ref<GameObject>>, kObjectTypeCount> members_;
     std::array<Ref<Transform>, kObjectTypeCount> pools_;
+    // What In last found for each kind, and the pool's childrenVersion it found it at.
+    struct InCache {
+        bool valid = false;
+        uint64_t version = 0;
+        int in = 0;
+    };
+    mutable std::array<InCache, kObjectTypeCount> inCache_;
 };
 
 }  // namespace bexo

@@ -13,6 +13,7 @@ void MoveToPlayer::OnEnable() {
     myTransform = transform();
     // Back in a placement or a pool: whatever flight it was on is over.
     if (transform()->parent()) willGo = false;
+    SetUpdateWanted(willGo);  // Update has nothing to do but fly
 }
 
 void MoveToPlayer::Start() {
@@ -45,6 +46,7 @@ void MoveToPlayer::FindReceivers() {
 void MoveToPlayer::ComeToPapa() {
     if (!player) FindPlayer();
     willGo = true;
+    SetUpdateWanted(true);
     transform()->SetParent(nullptr, true);
 }
 
@@ -61,6 +63,7 @@ void MoveToPlayer::Update() {
         Vector3::Lerp(me->localScale(), Vector3(kArrivedScale, kArrivedScale, kArrivedScale), t));
     if (std::fabs(me->position().z - to.z) < kArriveDistance) {
         willGo = false;
+        SetUpdateWanted(false);
         Arrive();
     }
 }
