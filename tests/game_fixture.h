@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/autopilot.h"
 #include "content/main_scene.h"
 #include "engine/audio/audio.h"
 #include "engine/storage/settings_store.h"
@@ -17,6 +18,15 @@
 #include "game/track/level_manager.h"
 
 namespace bexo::testing {
+
+/// One failure per pool kind, with its counts, for a ledger found out of balance at `frame`.
+inline void ReportUnbalanced(const PoolLedger& ledger, int frame) {
+    for (int k = 0; k < kObjectTypeCount; ++k) {
+        PoolLedger::Counts c = ledger.Count(static_cast<ObjectType>(k));
+        ADD_FAILURE() << ObjectTypeName(static_cast<ObjectType>(k)) << ": " << c.in << " in, " << c.out
+                      << " out, " << c.lost << " lost of " << c.total << " at frame " << frame;
+    }
+}
 
 class GameFixture : public ::testing::Test {
 protected:
@@ -56,6 +66,17 @@ protected:
         Frames(1);
     }
 
+    /// One frame of a soak: the pilot acts and the world steps, counted in `frames`. False, with a failure
+    /// for each kind of pool, once `ledger` is out of balance.
+    bool SoakFrame(Autopilot& pilot, const PoolLedger& ledger, int& frames) {
+        pilot.Tick(*world, 1.0 / 60.0);
+        world->Step(1.0 / 60.0);
+        ++frames;
+        if (ledger.Balanced()) return true;
+        ReportUnbalanced(ledger, frames);
+        return false;
+    }
+
     /// From the home screen into a live run, as the Play button does, skipping the villain's scene.
     void StartRun() {
         gm().OnStartGame1();
@@ -67,15 +88,6 @@ protected:
 inline int SoakRuns(int fallback) {
     if (const char* env = std::getenv("BEXO_SOAK_RUNS")) return std::clamp(std::atoi(env), 1, 100000);
     return fallback;
-}
-
-/// One failure per pool kind, with its counts, for a ledger found out of balance at `frame`.
-inline void ReportUnbalanced(const PoolLedger& ledger, int frame) {
-    for (int k = 0; k < kObjectTypeCount; ++k) {
-        PoolLedger::Counts c = ledger.Count(static_cast<ObjectType>(k));
-        ADD_FAILURE() << ObjectTypeName(static_cast<ObjectType>(k)) << ": " << c.in << " in, " << c.out
-                      << " out, " << c.lost << " lost of " << c.total << " at frame " << frame;
-    }
 }
 
 /// Counts of an event's firings since the counter was made.

@@ -69,15 +69,9 @@ TEST_F(PickupRoadTest, ManyRunsNeverEmptyAPoolAndBringEveryPickupHome) {
     const int kRuns = 12;
     int frames = 0;
     while (gm().runsStarted < kRuns && frames < kRuns * 60 * 60 * 3) {
-        pilot.Tick(*world, 1.0 / 60.0);
-        world->Step(1.0 / 60.0);
-        ++frames;
+        if (!SoakFrame(pilot, ledger, frames)) return;
         for (int k = 0; k < 4; ++k)
             lowest[k] = std::min(lowest[k], gm().PoolOf(coinKinds[k])->childCount());
-        if (!ledger.Balanced()) {
-            ReportUnbalanced(ledger, frames);
-            return;
-        }
     }
     EXPECT_GE(gm().runsStarted, kRuns);
     for (int k = 0; k < 4; ++k)

@@ -25,13 +25,7 @@ TEST_F(SoakTest, TwoHundredRunsKeepEveryPoolBalanced) {
     // A run lasts well under five minutes of play; the limit only stops a stuck game.
     const int kFrameLimit = kRuns * 60 * 60 * 5;
     while (gm().runsStarted < kRuns && frames < kFrameLimit) {
-        pilot.Tick(*world, 1.0 / 60.0);
-        world->Step(1.0 / 60.0);
-        ++frames;
-        if (!ledger.Balanced()) {
-            bexo::testing::ReportUnbalanced(ledger, frames);
-            return;
-        }
+        if (!SoakFrame(pilot, ledger, frames)) return;
     }
     EXPECT_GE(gm().runsStarted, kRuns) << "the autopilot got stuck after " << frames << " frames";
     EXPECT_GE(gm().runsEnded, kRuns - 1);
@@ -67,13 +61,7 @@ TEST_F(SoakTest, RunsWithBoostsLeaveTheSpeedAtOneAndThePoolsBalanced) {
     const int kFrameLimit = runs * 60 * 60 * 5;  // only stops a stuck game
     int frames = 0, failures = 0;
     while (gm().runsStarted < runs && frames < kFrameLimit && failures < 5) {
-        pilot.Tick(*world, 1.0 / 60.0);
-        world->Step(1.0 / 60.0);
-        ++frames;
-        if (!ledger.Balanced()) {
-            bexo::testing::ReportUnbalanced(ledger, frames);
-            return;
-        }
+        if (!SoakFrame(pilot, ledger, frames)) return;
         if (p.speedMultiplier != 1.0f && !speedChangeInForce()) {
             ADD_FAILURE() << "frame " << frames << ", run " << gm().runsStarted << ": multiplier "
                           << p.speedMultiplier << " with no speed change in force";
@@ -105,13 +93,7 @@ TEST_F(SoakTest, RunsThroughBossFightsKeepThePoolsBalancedAndOneBossAtATime) {
     const int kFrameLimit = runs * 60 * 60 * 5;  // only stops a stuck game
     int frames = 0, failures = 0;
     while (gm().runsStarted < runs && frames < kFrameLimit && failures < 5) {
-        pilot.Tick(*world, 1.0 / 60.0);
-        world->Step(1.0 / 60.0);
-        ++frames;
-        if (!ledger.Balanced()) {
-            bexo::testing::ReportUnbalanced(ledger, frames);
-            return;
-        }
+        if (!SoakFrame(pilot, ledger, frames)) return;
         const GameState s = state();
         if (last == GameState::AboutToPlay && s != GameState::AboutToPlay) {
             comeBase = come.fired();

@@ -38,13 +38,7 @@ TEST_F(TrafficSoakTest, WrecksAndRaidersAllComeHomeAndThePoolsBalance) {
     std::vector<EnemyCarEngine*> outBefore;
     std::vector<BrakkoVillainEninge*> raidersBefore;
     while (gm().runsStarted < runs && frames < kFrameLimit && failures < 5) {
-        pilot.Tick(*world, 1.0 / 60.0);
-        world->Step(1.0 / 60.0);
-        ++frames;
-        if (!ledger.Balanced()) {
-            bexo::testing::ReportUnbalanced(ledger, frames);
-            return;
-        }
+        if (!SoakFrame(pilot, ledger, frames)) return;
         const TimeNs now = world->clock.scaledNs;
         for (EnemyCarEngine* car : EnemyCarEngine::Live())
             if (car->IsWrecked() &&

@@ -67,7 +67,7 @@ Text* Label(World& w, const char* name, Transform* parent, Vector2 pos, Vector2 
 
 LevelAutoload* BuildLoaderScene(World& w, World& target) {
     World::CurrentScope scope(&w);
-    const Color ink = Color::Hex(0x141b36), amber = Color::Hex(0xffb320), light = Color::Hex(0xf4f1ea);
+    const Color ink = kLoaderBackdrop, amber = Color::Hex(0xffb320), light = Color::Hex(0xf4f1ea);
 
     GameObject* canvas = w.CreateObject("LoaderCanvas");
     canvas->AddComponent<Canvas>()->referenceResolution = {1280, 720};

@@ -38,6 +38,9 @@ private:
     bool shownFirst_ = false;
 };
 
+/// The loader's dark backdrop; the game's start-up cover is the same, so the one runs on into the other.
+inline const Color kLoaderBackdrop = Color::Hex(0x141b36);
+
 /// Creates the loader scene in `world` and points it at `target`; returns its LevelAutoload.
 LevelAutoload* BuildLoaderScene(World& world, World& target);
 

@@ -8,6 +8,7 @@
 #include "content/hero.h"
 #include "content/hero_effects.h"
 #include "content/interface_look.h"
+#include "content/loader_scene.h"
 #include "content/look/car_look.h"
 #include "content/look/look.h"
 #include "content/look/outfit_look.h"
@@ -84,7 +85,7 @@ void BuildStartUp(World& w) {
     GameObject* backdrop = Make(w, "Backdrop", cover->transform());
     backdrop->AddComponent<RectTransform>()->Stretch();
     auto* fill = backdrop->AddComponent<Image>();
-    fill->color = Color::Hex(0x141b36);
+    fill->color = kLoaderBackdrop;
     fill->raycastTarget = false;
     GameObject* start = Make(w, "GameStart");
     GameObject* gs = Make(w, "GS", start->transform());

@@ -68,6 +68,7 @@ public:
     BoxCollider() : Collider(ShapeKind::Box) {}
     Shape worldShape() const override;
     Vector3 shapeSize() const final { return size; }
+    bool turnsWithObject() const final { return true; }
 };
 
 /// A sphere whose radius grows with the largest axis of the object's scale.

@@ -252,9 +252,9 @@ void PhysicsWorld::Integrate(float dt) {
 Vector3 PhysicsWorld::ShapeSizeOf(const Collider* c) {
     switch (c->kind_) {
         case Collider::ShapeKind::Box:
-            return static_cast<const BoxCollider*>(c)->size;
+            return static_cast<const BoxCollider*>(c)->shapeSize();
         case Collider::ShapeKind::Sphere:
-            return {static_cast<const SphereCollider*>(c)->radius, 0.0f, 0.0f};
+            return static_cast<const SphereCollider*>(c)->shapeSize();
         case Collider::ShapeKind::Other:
             break;
     }
@@ -264,9 +264,9 @@ Vector3 PhysicsWorld::ShapeSizeOf(const Collider* c) {
 bool PhysicsWorld::TurnsWithObject(const Collider* c) {
     switch (c->kind_) {
         case Collider::ShapeKind::Box:
-            return true;
+            return static_cast<const BoxCollider*>(c)->turnsWithObject();
         case Collider::ShapeKind::Sphere:
-            return !(c->center == Vector3{});
+            return static_cast<const SphereCollider*>(c)->turnsWithObject();
         case Collider::ShapeKind::Other:
             break;
     }

@@ -99,8 +99,8 @@ private:
         ObjectId otherId;
     };
 
-    /// Collider::shapeSize and turnsWithObject, without a virtual call for the engine's own boxes and
-    /// spheres (whose versions of them are final).
+    /// Collider::shapeSize and turnsWithObject, called directly on the engine's own boxes and spheres
+    /// (whose versions of them are final) rather than through the virtual table.
     static Vector3 ShapeSizeOf(const Collider* c);
     static bool TurnsWithObject(const Collider* c);
     void Integrate(float dt);
