@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -269,6 +270,62 @@ TEST_F(PixelsTest, AFrameMadeReadyUploadsWhatItWouldDrawAndLeavesThePictureAlone
     Frame f = Draw();
     EXPECT_EQ(renderer->stats().uploads, 0u);
     EXPECT_LE(Distance(f.at(kW / 2, kH / 2), Color(0.9f, 0.1f, 0.1f)), 60) << "the box, lit";
+}
+
+// Once drawn, a mesh's vertices live only in the renderer's buffers; reading the mesh again brings them
+// back exactly, and a mesh that goes while the renderer holds it leaves nothing behind to give back to.
+TEST_F(PixelsTest, ADrawnMeshLeavesItsVerticesToTheGpuAndGetsThemBackWhenRead) {
+    MeshBuilder b;
+    b.SetColor(Color(0.9f, 0.1f, 0.1f))
+        .Box({0, 0, 0}, {2, 2, 2})
+        .SetColor(Color::blue())
+        .Sphere({0, 2, 0}, 1, 4, 6);
+    MeshHandle box = b.Build("box");
+    const std::vector<Vertex> vertices = box->vertices;
+    const std::vector<uint32_t> indices = box->indices;
+    Add("box", box, std::make_shared<Material>(), {0, 1.5f, 8});
+    for (const char* name : {"gone", "copied"}) {
+        MeshBuilder g;
+        Add(name, g.SetColor(Color::green()).Box({0, 0, 0}, {1, 1, 1}).Build(name),
+            std::make_shared<Material>(), {3, 1.5f, 8});
+    }
+    const Frame before = Draw();
+    ASSERT_TRUE(box->handedOver());
+    EXPECT_TRUE(box->vertices.empty());
+    EXPECT_TRUE(box->indices.empty());
+    EXPECT_EQ(box->indexCount(), indices.size()) << "the counts stay";
+    EXPECT_EQ(box->triangleCount(), indices.size() / 3);
+
+    // Merging reads it back, byte for byte, and the next frame neither uploads nor draws differently.
+    MeshBuilder merged;
+    merged.Merge(*box);
+    EXPECT_FALSE(box->handedOver());
+    ASSERT_EQ(box->vertices.size(), vertices.size());
+    EXPECT_EQ(std::memcmp(box->vertices.data(), vertices.data(), vertices.size() * sizeof(Vertex)), 0);
+    EXPECT_EQ(box->indices, indices);
+    EXPECT_EQ(merged.vertexCount(), vertices.size());
+    const Frame after = Draw();
+    EXPECT_EQ(renderer->stats().uploads, 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    for (int y = 0; y < kH; y += 7)
+        for (int x = 0; x < kW; x += 7)
+            ASSERT_LE(Distance(after.at(x, y), Color(static_cast<float>(before.at(x, y).r) / 255.0f,
+                                                     static_cast<float>(before.at(x, y).g) / 255.0f,
+                                                     static_cast<float>(before.at(x, y).b) / 255.0f)),
+                      1)
+                << x << "," << y;
+
+    // A copy of a mesh the renderer holds is whole.
+    const Mesh& held = *world.Find("copied")->GetComponent<MeshFilter>()->mesh;
+    ASSERT_TRUE(held.handedOver());
+    Mesh copy(held);
+    EXPECT_EQ(copy.triangleCount(), 12u);
+    EXPECT_EQ(copy.vertices.size(), 24u);
+    GameObject* gone = world.Find("gone");
+    ASSERT_TRUE(gone->GetComponent<MeshFilter>()->mesh->handedOver());
+    world.DestroyImmediate(gone);  // the renderer holds its mesh's only copy: it has to forget it
+    Draw();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // The levels made on the processor are a complete chain down to one texel, each the average of the one

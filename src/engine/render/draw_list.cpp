@@ -149,7 +149,7 @@ void DrawList::Build(const World& world, int width, int height) {
     for (MeshRenderer* r : world.render().renderers()) {
         MeshFilter* f = r->filter();
         const Mesh* mesh = f ? f->mesh.get() : nullptr;
-        if (!mesh || mesh->indices.empty()) continue;
+        if (!mesh || mesh->indexCount() == 0) continue;
         const Material& mat = r->material ? *r->material : DefaultMaterial();
 
         const Matrix4x4& m = r->transform()->localToWorldMatrix();

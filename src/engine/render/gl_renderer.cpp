@@ -225,9 +225,12 @@ struct WorldProgram {
     }
 };
 
-class GlRenderer final : public Renderer, public GlTextureSource {
+class GlRenderer final : public Renderer, public GlTextureSource, public MeshKeeper {
 public:
     ~GlRenderer() override {
+        // The meshes outlive the buffers that hold their only copy.
+        for (const GpuMesh& m : meshes_)
+            if (m.held) m.held->EnsureReadable();
         for (const GpuMesh& m : meshes_) {
             glDeleteVertexArrays(1, &m.vao);
             glDeleteBuffers(1, &m.vbo);
@@ -291,11 +294,6 @@ public:
                      idx.data(), GL_STATIC_DRAW);
         glBindVertexArray(0);
         glGenBuffers(kRing, instanceBuffers_);
-        vignette_ = LinkGlProgram(header, kVignetteVertex, kVignetteFragment, error);
-        if (!vignette_) return false;
-        vignetteAspect_ = glGetUniformLocation(vignette_, "uAspect");
-        vignetteStrength_ = glGetUniformLocation(vignette_, "uStrength");
-        vignetteGrade_ = glGetUniformLocation(vignette_, "uGrade");
 
         // Stands in for a missing texture of a textured material, so one shader serves every case.
         glGenTextures(1, &white_);
@@ -410,10 +408,45 @@ private:
     static constexpr int kRing = 3;
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
-        GLsizei indexCount = 0;
+        GLsizei indexCount = 0, vertexCount = 0;
+        const Mesh* held = nullptr;  // handed its vertices and indices over to these buffers
     };
 
+    // Reads a buffer back into memory the size of its contents.
+    static void ReadBuffer(GLenum target, GLuint buffer, void* out, size_t bytes) {
+        if (bytes == 0) return;
+        glBindBuffer(target, buffer);
+        const void* p = glMapBufferRange(target, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_READ_BIT);
+        if (p) {
+            std::memcpy(out, p, bytes);
+            glUnmapBuffer(target);
+        } else {
+            Debug::LogError("a mesh's buffer could not be read back from the GPU (error " +
+                            std::to_string(glGetError()) + ")");
+            std::memset(out, 0, bytes);
+        }
+    }
+
+    void GiveBack(const Mesh& m, std::vector<Vertex>& vertices, std::vector<uint32_t>& indices) override {
+        GpuMesh& g = meshes_[m.gpu.slot];
+        g.held = nullptr;
+        GLint vao = 0, array = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &array);
+        glBindVertexArray(g.vao);  // the index buffer is the vertex array's to bind
+        vertices.resize(static_cast<size_t>(g.vertexCount));
+        indices.resize(static_cast<size_t>(g.indexCount));
+        ReadBuffer(GL_ARRAY_BUFFER, g.vbo, vertices.data(), vertices.size() * sizeof(Vertex));
+        ReadBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo, indices.data(), indices.size() * sizeof(uint32_t));
+        glBindVertexArray(static_cast<GLuint>(vao));
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(array));
+    }
+
+    void Forget(const Mesh& m) override { meshes_[m.gpu.slot].held = nullptr; }
+
     GpuMesh& MeshFor(const Mesh& m) {
+        // Drawn before by another renderer: that one has the vertices.
+        if (m.handedOver() && m.gpu.owner != id_) m.EnsureReadable();
         if (m.gpu.owner != id_ || m.gpu.slot >= meshes_.size()) {
             m.gpu.owner = id_;
             m.gpu.slot = static_cast<uint32_t>(meshes_.size());
@@ -456,6 +489,10 @@ private:
                          static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
                          GL_STATIC_DRAW);
             g.indexCount = static_cast<GLsizei>(m.indices.size());
+            g.vertexCount = static_cast<GLsizei>(m.vertices.size());
+            // The buffers are the mesh's copy from now on; it asks for it back if it is read again.
+            m.HandOver(this);
+            g.held = &m;
         }
         return g;
     }
@@ -608,7 +645,26 @@ private:
         ++stats_.drawCalls;
     }
 
+    // Built when a frame first draws it: a scene with a sky darkens its own lower bands instead, and a
+    // linked program holds most of a megabyte of the driver's memory.
+    bool VignetteReady() {
+        if (vignette_ || vignetteFailed_) return vignette_ != 0;
+        std::string error;
+        ++stats_.uploads;
+        vignette_ = LinkGlProgram(header_, kVignetteVertex, kVignetteFragment, &error);
+        if (!vignette_) {
+            vignetteFailed_ = true;
+            Debug::LogError("renderer: " + error);
+            return false;
+        }
+        vignetteAspect_ = glGetUniformLocation(vignette_, "uAspect");
+        vignetteStrength_ = glGetUniformLocation(vignette_, "uStrength");
+        vignetteGrade_ = glGetUniformLocation(vignette_, "uGrade");
+        return true;
+    }
+
     void DrawVignette(const ViewParams& v) {
+        if (!VignetteReady()) return;
         glUseProgram(vignette_);
         current_ = nullptr;
         glUniform2f(vignetteAspect_, v.aspect, 1.0f / std::sqrt(v.aspect * v.aspect + 1.0f));
@@ -636,6 +692,7 @@ private:
     bool ready_[2] = {false, false};  // the frame's uniforms are set in the plain / textured program
     GLuint sky_ = 0, skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, white_ = 0;
     GLuint vignette_ = 0;
+    bool vignetteFailed_ = false;
     GLint vignetteAspect_ = -1, vignetteStrength_ = -1, vignetteGrade_ = -1;
     ShadeUniforms skyShade_;
     ShadeParams shade_;

@@ -50,10 +50,36 @@ Color UnpackColor(uint32_t v) {
 
 Mesh::Mesh(std::string n) : name(std::move(n)), serial_(nextMeshSerial++) {}
 
-Mesh::Mesh(const Mesh& o)
-    : name(o.name), vertices(o.vertices), indices(o.indices), bounds_(o.bounds_), serial_(nextMeshSerial++) {}
+Mesh::Mesh(const Mesh& o) : name(o.name), bounds_(o.bounds_), serial_(nextMeshSerial++) {
+    o.EnsureReadable();
+    vertices = o.vertices;
+    indices = o.indices;
+}
+
+Mesh::~Mesh() {
+    if (keeper_) keeper_->Forget(*this);
+}
+
+void Mesh::HandOver(MeshKeeper* keeper) const {
+    if (!keeper) return;
+    // Only ever called on meshes made as non-const objects, through a const reference a backend holds.
+    Mesh& self = const_cast<Mesh&>(*this);
+    keptIndexCount_ = indices.size();
+    std::vector<Vertex>().swap(self.vertices);
+    std::vector<uint32_t>().swap(self.indices);
+    keeper_ = keeper;
+}
+
+void Mesh::EnsureReadable() const {
+    if (!keeper_) return;
+    Mesh& self = const_cast<Mesh&>(*this);
+    MeshKeeper* k = keeper_;
+    keeper_ = nullptr;
+    k->GiveBack(*this, self.vertices, self.indices);
+}
 
 void Mesh::RecalculateBounds() {
+    EnsureReadable();
     if (vertices.empty()) {
         bounds_ = {};
         return;
@@ -316,6 +342,7 @@ MeshBuilder& MeshBuilder::Wedge(Vector3 c, Vector3 size) {
 MeshBuilder& MeshBuilder::Merge(const Mesh& mesh, const Matrix4x4& m) {
     Matrix4x4 full = xf_ * m;
     bool mirrored = Determinant3(full) < 0;
+    mesh.EnsureReadable();
     auto base = static_cast<uint32_t>(vertices_.size());
     for (const Vertex& v : mesh.vertices) {
         vertices_.push_back({full.MultiplyPoint(v.position), TransformNormal(full, v.normal), v.uv,

@@ -41,28 +41,58 @@ struct GpuCache {
     uint32_t version = 0;
 };
 
+class Mesh;
+
+/// A backend that keeps a mesh's only copy of its vertices and indices once it has them on the GPU,
+/// and gives them back when the mesh is read again.
+class MeshKeeper {
+public:
+    /// Fills `vertices` and `indices` with the mesh as it was handed over; they come empty.
+    virtual void GiveBack(const Mesh& mesh, std::vector<Vertex>& vertices,
+                          std::vector<uint32_t>& indices) = 0;
+    /// The mesh is going: nothing is to be given back to it.
+    virtual void Forget(const Mesh& mesh) = 0;
+
+protected:
+    ~MeshKeeper() = default;
+};
+
 class Mesh {
 public:
     explicit Mesh(std::string name = "Mesh");
     Mesh(const Mesh& o);  // a copy is a new mesh: own serial, no GPU copy yet
     Mesh& operator=(const Mesh&) = delete;
+    ~Mesh();
 
     std::string name;
+    /// Empty while a keeper holds them (`handedOver()`): call `EnsureReadable` before reading them in a
+    /// mesh that may have been drawn.
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
 
-    size_t triangleCount() const { return indices.size() / 3; }
+    size_t indexCount() const { return keeper_ ? keptIndexCount_ : indices.size(); }
+    size_t triangleCount() const { return indexCount() / 3; }
     const Bounds& bounds() const { return bounds_; }
     void RecalculateBounds();
-    /// Call after changing vertices or indices of a mesh already drawn, so the backend uploads it again.
+    /// Call after changing vertices or indices of a mesh already drawn, so the backend uploads it again
+    /// (read it with `EnsureReadable` first: a drawn mesh may have handed them over).
     void MarkChanged() { ++version_; }
     uint32_t version() const { return version_; }
     /// Unique per mesh for the life of the program: batches are keyed by it.
     uint32_t serial() const { return serial_; }
 
+    /// Frees `vertices` and `indices`, which `keeper` has a copy of and gives back on `EnsureReadable`.
+    /// A backend calls this once it has uploaded the mesh; the bounds and counts stay.
+    void HandOver(MeshKeeper* keeper) const;
+    bool handedOver() const { return keeper_ != nullptr; }
+    /// Makes `vertices` and `indices` hold the mesh again when a keeper has them.
+    void EnsureReadable() const;
+
     mutable GpuCache gpu;
 
 private:
+    mutable MeshKeeper* keeper_ = nullptr;
+    mutable size_t keptIndexCount_ = 0;
     Bounds bounds_;
     uint32_t serial_;
     uint32_t version_ = 1;

@@ -72,7 +72,10 @@ TextureHandle DrawPicture(const std::vector<PicturePart>& parts, const PictureVi
     std::vector<Tri> tris;
     size_t total = 0;
     for (const PicturePart& p : parts)
-        if (p.mesh) total += p.mesh->indices.size() / 3;
+        if (p.mesh) {
+            p.mesh->EnsureReadable();
+            total += p.mesh->triangleCount();
+        }
     tris.reserve(total);
     float minX = std::numeric_limits<float>::max(), minY = minX;
     float maxX = -minX, maxY = -minX;
