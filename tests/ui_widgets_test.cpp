@@ -662,6 +662,37 @@ TEST_F(UiFontTest, GlyphsLandInsideTheirLabelAsAligned) {
     EXPECT_EQ(overlay->lastFrame().counts().glyphs, 5u) << "a blank has no picture";
 }
 
+// The large tiers hold the game's own letters; an accented one drawn large comes from the largest tier
+// that has it, scaled to the same size as its plain letter.
+TEST_F(UiFontTest, ALargeLetterOutsideTheLargeTiersIsDrawnAtItsSizeFromASmallerOne) {
+    const int big = Font::TierFor(108.0f);
+    int drawn = -1;
+    ASSERT_NE(font->Image('E', big, &drawn), nullptr);
+    EXPECT_EQ(drawn, big);
+    ASSERT_NE(font->Image(0xc9, big, &drawn), nullptr);  // E with an acute accent
+    EXPECT_LT(drawn, big);
+    EXPECT_EQ(font->Image(0xc9, Font::TierFor(20.0f), &drawn), font->Image(0xc9, 0));
+    EXPECT_EQ(drawn, 0);
+    EXPECT_EQ(font->Image(' ', big), nullptr) << "a blank has no picture at any tier";
+
+    auto overlay = CreateNullUiOverlay();
+    Rect ink[2];
+    const char* texts[2] = {"E", "\xc3\x89"};
+    for (int i = 0; i < 2; ++i) {
+        GameObject* go =
+            Element(texts[i], nullptr, {0, 0}, {100.0f + 400.0f * static_cast<float>(i), 200}, {300, 300});
+        auto* t = go->AddComponent<Text>();
+        t->SetText(texts[i]);
+        t->fontSize = 108;
+        overlay->Render(world, kW, kH);
+        ink[i] = overlay->lastFrame().InkOf(t);
+    }
+    ASSERT_GT(ink[0].width, 40.0f);
+    EXPECT_NEAR(ink[1].width, ink[0].width, 3.0f) << "the same letter, the same width";
+    EXPECT_NEAR(ink[1].y, ink[0].y, 3.0f) << "on the same baseline";
+    EXPECT_GT(ink[1].height, ink[0].height + 10.0f) << "with its accent above";
+}
+
 TEST_F(UiTest, WithoutAFontTheInterfaceRunsOnWithoutText) {
     auto saved = Font::SearchPaths(FontStyle::Bold);
     Font::SetSearchPaths(FontStyle::Bold, {"/nonexistent/DejaVuSans-Bold.ttf"});

@@ -188,12 +188,15 @@ void UiDrawList::AddText(const UiNode& n, const Text& t, float alpha, bool caret
                 uint32_t cp = NextCodePoint(s8, k);
                 pen += f->Kerning(prev, cp, px);
                 prev = cp;
-                if (const Font::GlyphImage* g = f->Image(cp, tier)) {
-                    float x0 = pen + static_cast<float>(g->left) * s;
-                    float y1 = baseline + static_cast<float>(g->top) * s;
-                    if (exact) x0 = std::round(x0), y1 = std::round(y1);
-                    const float x1 = x0 + static_cast<float>(g->w) * s,
-                                y0 = y1 - static_cast<float>(g->h) * s;
+                int drawn = tier;
+                if (const Font::GlyphImage* g = f->Image(cp, tier, &drawn)) {
+                    // A letter the tier lacks comes from a smaller one, scaled up.
+                    const float gs = drawn == tier ? s : px / static_cast<float>(Font::kTierPixels[drawn]);
+                    float x0 = pen + static_cast<float>(g->left) * gs;
+                    float y1 = baseline + static_cast<float>(g->top) * gs;
+                    if (exact && drawn == tier) x0 = std::round(x0), y1 = std::round(y1);
+                    const float x1 = x0 + static_cast<float>(g->w) * gs,
+                                y0 = y1 - static_cast<float>(g->h) * gs;
                     AddGlyphQuad(x0, y0, x1, y1, static_cast<float>(g->x) * iw, static_cast<float>(g->y) * ih,
                                  static_cast<float>(g->x + g->w) * iw, static_cast<float>(g->y + g->h) * ih,
                                  packed, f);

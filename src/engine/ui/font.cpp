@@ -64,6 +64,14 @@ namespace {
 constexpr int kAtlasWidth = 1024;
 constexpr int kPad = 2;  // empty pixels round each picture, so filtering never picks up a neighbour
 constexpr int kRef = Font::kTierPixels[Font::kTierCount - 1];  // metrics are read at the largest tier
+// From this tier up, the accented letters and Latin-1 signs are left out: the game's own texts are
+// ASCII and a few signs, and these tiers hold most of the atlas's pixels. A large letter from outside
+// them is drawn from the largest smaller tier that has it.
+constexpr int kFirstPlainTier = 3;
+
+bool InEveryTier(uint32_t cp) {
+    return cp < 127 || cp > 255;
+}
 
 // Printable ASCII, Latin-1, and the few signs the game's texts use beyond them.
 std::vector<uint32_t> CodePoints() {
@@ -235,6 +243,7 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
         g.advance = static_cast<float>(advance) / em;
         const int index = static_cast<int>(font->glyphs_.size());
         for (int t = 0; t < kTierCount; ++t) {
+            if (t >= kFirstPlainTier && !InEveryTier(cp)) break;
             TTF_Font* face = faces[static_cast<size_t>(t)].f;
             if (TTF_GlyphMetrics32(face, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) continue;
             // Shaded, a glyph comes as one byte per pixel whose value is its coverage: nothing to convert,
@@ -396,12 +405,17 @@ int Font::TierFor(float px) {
     return kTierCount - 1;
 }
 
-const Font::GlyphImage* Font::Image(uint32_t cp, int tier) const {
+const Font::GlyphImage* Font::Image(uint32_t cp, int tier, int* drawnTier) const {
     int i = IndexOf(cp);
     if (i < 0) i = fallback_;
     if (i < 0 || tier < 0 || tier >= kTierCount) return nullptr;
-    const GlyphImage& img = glyphs_[static_cast<size_t>(i)].image[tier];
-    return img.w == 0 ? nullptr : &img;
+    const Glyph& g = glyphs_[static_cast<size_t>(i)];
+    for (int t = tier; t >= 0; --t) {
+        if (g.image[t].w == 0) continue;
+        if (drawnTier) *drawnTier = t;
+        return &g.image[t];
+    }
+    return nullptr;
 }
 
 }  // namespace bexo

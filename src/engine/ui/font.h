@@ -60,8 +60,9 @@ public:
 
     /// The tier to draw `px`-pixel text from.
     static int TierFor(float px);
-    /// The picture of a code point (a stand-in for one the font lacks); null for one with no ink.
-    const GlyphImage* Image(uint32_t cp, int tier) const;
+    /// The picture of a code point (a stand-in for one the font lacks); null for one with no ink. It is
+    /// the tier's own, else the largest smaller tier's that has one: `drawnTier` says which.
+    const GlyphImage* Image(uint32_t cp, int tier, int* drawnTier = nullptr) const;
 
     /// One byte of coverage per pixel, rows from the top. Baked again from the font's file when it was
     /// let go of (the same file bakes the same atlas).
