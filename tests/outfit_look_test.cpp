@@ -83,6 +83,36 @@ TEST(MeshPicture, DrawsWhatIsNearestOnAClearBackgroundAndLeavesOutWhatAIsHidden)
         ASSERT_EQ(empty->pixels()[i], 0) << "nothing to draw is a clear picture";
 }
 
+// A picture drawn when read is the one DrawPicture makes, as the model was when it was asked for: later
+// changes to the tree or its materials do not reach it, and nothing is drawn until a pixel is read.
+TEST(MeshPicture, APictureDrawnWhenReadIsTheModelAsItWasAskedFor) {
+    PictureScene s;
+    GameObject* root = s.world.CreateObject("Model");
+    s.Box(root->transform(), "Body", {0, 0, 0}, {1, 1, 1}, Color::white());
+    GameObject* hat = s.Box(root->transform(), "Hat", {0, 0.8f, 0}, {0.4f, 0.4f, 0.4f}, Color::white());
+    PictureView view;
+    view.size = 48;
+    const TextureHandle now = DrawPicture(root, view);
+    const TextureHandle later = DrawPictureWhenRead(root, view);
+    ASSERT_NE(later, nullptr);
+    EXPECT_FALSE(later->painted());
+    EXPECT_EQ(later->width(), 48);
+    EXPECT_EQ(later->filterMode, now->filterMode);
+    EXPECT_EQ(later->wrapMode, now->wrapMode);
+
+    s.white->SetColor(Color::red());
+    hat->SetActive(false);
+    s.world.DestroyImmediate(hat);
+    EXPECT_FALSE(later->painted()) << "nothing has read it yet";
+    EXPECT_EQ(later->pixels(), now->pixels());
+    EXPECT_TRUE(later->painted());
+
+    // A copy or a single pixel read paints one not yet drawn too.
+    const TextureHandle other = DrawPictureWhenRead(root, view);
+    EXPECT_EQ(Texture2D(*other).pixels().size(), 48u * 48u * 4u);
+    EXPECT_EQ(DrawPictureWhenRead(root, PictureView{.size = 0}), nullptr);
+}
+
 // ---- the models ---------------------------------------------------------------------------------
 
 class OutfitLookTest : public ::testing::Test {

@@ -666,7 +666,8 @@ OutfitModel Build(Library<N>& lib, Transform* parent, std::string_view name) {
         lib.meshes[i] = std::make_unique<DesignMeshes>(MakeMeshes(lib.designs[i], i == 0));
     }
     GameObject* model = BuildModel(parent, lib.designs[i].name, *lib.meshes[i]);
-    if (!lib.thumbnails[i]) lib.thumbnails[i] = DrawPicture(model, ThumbnailView());
+    // Drawn when the store first shows it.
+    if (!lib.thumbnails[i]) lib.thumbnails[i] = DrawPictureWhenRead(model, ThumbnailView());
     return {model, lib.thumbnails[i]};
 }
 

@@ -16,8 +16,8 @@ constexpr int kThumbnailSize = 128;
 struct OutfitModel {
     /// An inactive object under the parent given to the builder, ready to be copied onto the player.
     GameObject* model = nullptr;
-    /// A picture of the model on a transparent background, kThumbnailSize square; made once per design
-    /// and shared by every model of it.
+    /// A picture of the model on a transparent background, kThumbnailSize square; one per design, shared
+    /// by every model of it, and drawn the first time its pixels are read.
     TextureHandle thumbnail;
 };
 

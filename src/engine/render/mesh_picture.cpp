@@ -11,17 +11,22 @@ namespace bexo {
 
 namespace {
 
-void Collect(const Transform* t, const Matrix4x4& place, std::vector<PicturePart>& out) {
+// `meshes`, when given, gets a handle to each part's mesh.
+void Collect(const Transform* t, const Matrix4x4& place, std::vector<PicturePart>& out,
+             std::vector<MeshHandle>* meshes) {
     const GameObject* go = t->gameObject();
     const MeshRenderer* renderer = go->GetComponent<MeshRenderer>();
     const MeshFilter* filter = go->GetComponent<MeshFilter>();
     if (renderer && renderer->enabled() && filter && filter->mesh && renderer->material &&
-        !renderer->material->drawsTransparent())
+        !renderer->material->drawsTransparent()) {
         out.push_back({filter->mesh.get(), place, renderer->material.get()});
+        if (meshes) meshes->push_back(filter->mesh);
+    }
     for (int i = 0; i < t->childCount(); ++i) {
         const Transform* c = t->GetChild(i);
         if (!c->gameObject()->activeSelf()) continue;
-        Collect(c, place * Matrix4x4::TRS(c->localPosition(), c->localRotation(), c->localScale()), out);
+        Collect(c, place * Matrix4x4::TRS(c->localPosition(), c->localRotation(), c->localScale()), out,
+                meshes);
     }
 }
 
@@ -38,7 +43,29 @@ struct Sample {
 }  // namespace
 
 void CollectPictureParts(const GameObject* root, std::vector<PicturePart>& out) {
-    if (root) Collect(root->transform(), Matrix4x4{}, out);
+    if (root) Collect(root->transform(), Matrix4x4{}, out, nullptr);
+}
+
+TextureHandle DrawPictureWhenRead(const GameObject* root, const PictureView& view) {
+    if (view.size < 1 || view.size > 2048) return nullptr;
+    struct Taken {
+        std::vector<PicturePart> parts;
+        std::vector<MeshHandle> meshes;
+        std::vector<Material> looks;
+    };
+    auto taken = std::make_shared<Taken>();
+    if (root) Collect(root->transform(), Matrix4x4{}, taken->parts, &taken->meshes);
+    taken->looks.reserve(taken->parts.size());
+    for (PicturePart& p : taken->parts) {
+        taken->looks.push_back(*p.material);
+        p.material = &taken->looks.back();
+    }
+    auto tex = std::make_shared<Texture2D>(view.size, view.size, [taken, view](std::vector<uint8_t>& px) {
+        if (TextureHandle drawn = DrawPicture(taken->parts, view)) px = std::move(drawn->pixels());
+    });
+    tex->filterMode = FilterMode::Bilinear;
+    tex->wrapMode = WrapMode::Clamp;
+    return tex;
 }
 
 TextureHandle DrawPicture(const GameObject* root, const PictureView& view) {

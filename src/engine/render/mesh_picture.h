@@ -51,4 +51,8 @@ TextureHandle DrawPicture(const std::vector<PicturePart>& parts, const PictureVi
 /// CollectPictureParts then DrawPicture.
 TextureHandle DrawPicture(const GameObject* root, const PictureView& view = {});
 
+/// The same picture, drawn only when its pixels are first read: the parts are taken now, with their
+/// meshes held and their materials' looks copied, so later changes to the tree do not reach it.
+TextureHandle DrawPictureWhenRead(const GameObject* root, const PictureView& view = {});
+
 }  // namespace bexo

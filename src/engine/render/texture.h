@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ class Texture2D {
 public:
     /// A texture of the given size, filled with opaque white.
     Texture2D(int width, int height);
+    /// A texture of the given size whose pixels `paint` fills the first time anything reads them (it is
+    /// given the empty pixel store and leaves width * height * 4 bytes in it): a picture that is never
+    /// shown costs neither its memory nor the time to make it.
+    Texture2D(int width, int height, std::function<void(std::vector<uint8_t>&)> paint);
     Texture2D(const Texture2D& o);
     Texture2D& operator=(const Texture2D&) = delete;
 
@@ -26,8 +31,16 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     /// Rows from the top, 4 bytes per pixel.
-    std::vector<uint8_t>& pixels() { return pixels_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    std::vector<uint8_t>& pixels() {
+        Paint();
+        return pixels_;
+    }
+    const std::vector<uint8_t>& pixels() const {
+        Paint();
+        return pixels_;
+    }
+    /// Not yet painted: its pixels are made when first read.
+    bool painted() const { return !paint_; }
     void SetPixel(int x, int y, Color c);
     Color GetPixel(int x, int y) const;
     /// Call after changing pixels of a texture already drawn, so the backend uploads it again.
@@ -40,8 +53,14 @@ public:
     mutable GpuCache gpu;
 
 private:
+    void Paint() const {
+        if (paint_) PaintNow();
+    }
+    void PaintNow() const;
+
     int width_, height_;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    mutable std::function<void(std::vector<uint8_t>&)> paint_;
     uint32_t serial_;
     uint32_t version_ = 1;
 };
