@@ -81,6 +81,41 @@ TEST_F(DrawListTest, OnlyActiveEnabledRenderersWithAMeshAreDrawn) {
     EXPECT_EQ(Depths(Draw(), false), (std::vector<float>{10, 11, 12}));
 }
 
+// Props draw where a child placed like them would, follow their object's moves, activation and the
+// component's own switch, and are left out of view like renderers.
+TEST_F(DrawListTest, PropsDrawAsChildObjectsPlacedLikeThemWould) {
+    GameObject* set = world.CreateObject("Set");
+    set->transform()->SetLocalPosition({1, 0, 20});
+    set->transform()->SetLocalRotation(Quaternion::Euler(0, 30, 0));
+    auto* props = set->AddComponent<StaticProps>();
+    props->Add("turned", cube, plain, {2, 0.5f, 3}, {1, 2, 1}, 45);
+    props->Add("behind", cube, plain, {0, 0, -40});  // behind the camera
+    props->Add("none", nullptr, plain, {0, 0, 5});   // no mesh: nothing drawn
+    GameObject* child = Box("child", {2, 0.5f, 3}, nullptr, set->transform());
+    child->transform()->SetLocalRotation(Quaternion::Euler(0, 45, 0));
+    child->transform()->SetLocalScale({1, 2, 1});
+
+    const DrawList& d = Draw();
+    ASSERT_EQ(d.items().size(), 2u);
+    EXPECT_EQ(d.culledCount(), 1u);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(d.items()[0].model[i], d.items()[1].model[i], 1e-5f) << i;
+
+    set->transform()->SetLocalPosition({1, 0, 30});
+    EXPECT_EQ(Depths(Draw(), false).size(), 2u);
+    EXPECT_NEAR(Draw().items()[0].model[11], Draw().items()[1].model[11], 1e-4f) << "they move with it";
+    props->SetEnabled(false);
+    EXPECT_EQ(Draw().items().size(), 1u);
+    props->SetEnabled(true);
+    set->SetActive(false);
+    EXPECT_EQ(Draw().items().size(), 0u);
+    set->SetActive(true);
+    EXPECT_EQ(Draw().items().size(), 2u);
+    GameObject* copy = world.Instantiate(set);
+    EXPECT_EQ(copy->GetComponent<StaticProps>()->props.size(), 3u);
+    EXPECT_EQ(Draw().items().size(), 4u) << "a copy draws its own";
+}
+
 TEST_F(DrawListTest, TransparentThingsComeAfterTheOpaqueWorldFarthestFirst) {
     auto glass = std::make_shared<Material>("glass");
     glass->renderMode = RenderMode::Transparent;

@@ -26,18 +26,33 @@ struct LookTest : ::testing::Test {
         look::BuildRoadBlock(block->transform(), theme, seed);
         return block;
     }
-    static std::vector<MeshRenderer*> Parts(GameObject* root) {
-        std::vector<MeshRenderer*> out;
-        root->GetComponentsInChildren(out);
+    // What a block draws: its renderers' objects and its props alike.
+    struct Part {
+        std::string name;
+        const Mesh* mesh;
+        const Material* material;
+        Matrix4x4 world;
+    };
+    static std::vector<Part> Parts(GameObject* root) {
+        std::vector<Part> out;
+        std::vector<MeshRenderer*> renderers;
+        root->GetComponentsInChildren(renderers);
+        for (MeshRenderer* r : renderers)
+            out.push_back({std::string(r->name()), r->filter() ? r->filter()->mesh.get() : nullptr,
+                           r->material.get(), r->transform()->localToWorldMatrix()});
+        std::vector<StaticProps*> sets;
+        root->GetComponentsInChildren(sets);
+        for (StaticProps* s : sets)
+            for (const StaticProps::Prop& p : s->props)
+                out.push_back(
+                    {p.name, p.mesh.get(), p.material.get(), s->transform()->localToWorldMatrix() * p.place});
         return out;
     }
     // Every vertex of a part in the block's space.
     template <class F>
-    static void ForEachVertex(MeshRenderer* r, Transform* space, F f) {
-        const Mesh& m = *r->filter()->mesh;
-        const Matrix4x4& world = r->transform()->localToWorldMatrix();
-        for (const Vertex& v : m.vertices)
-            f(space->InverseTransformPoint(world.MultiplyPoint(v.position)));
+    static void ForEachVertex(const Part& part, Transform* space, F f) {
+        for (const Vertex& v : part.mesh->vertices)
+            f(space->InverseTransformPoint(part.world.MultiplyPoint(v.position)));
     }
 };
 
@@ -50,12 +65,12 @@ TEST_F(LookTest, EveryThemeDressesTheBlockWithinItsLengthAndKeepsTheRoadClear) {
             Transform* look = block->transform()->Find("Look");
             ASSERT_NE(look, nullptr);
             ASSERT_NE(look->Find("Road"), nullptr);
-            std::vector<MeshRenderer*> parts = Parts(block);
+            std::vector<Part> parts = Parts(block);
             EXPECT_GT(parts.size(), 6u) << look::ThemeName(theme);
-            for (MeshRenderer* r : parts) {
-                ASSERT_TRUE(r->filter() && r->filter()->mesh && r->material) << r->name();
-                const std::string name(r->name());
-                ForEachVertex(r, block->transform(), [&](Vector3 p) {
+            for (const Part& part : parts) {
+                ASSERT_TRUE(part.mesh && part.material) << part.name;
+                const std::string& name = part.name;
+                ForEachVertex(part, block->transform(), [&](Vector3 p) {
                     // Scenery stands back from the block's ends a little; only the long surfaces reach them.
                     EXPECT_GE(p.z, -0.6f) << look::ThemeName(theme) << " " << name;
                     EXPECT_LE(p.z, look::kBlockSize + 0.6f) << look::ThemeName(theme) << " " << name;
@@ -76,8 +91,8 @@ TEST_F(LookTest, BlocksShareTheirMeshesAndVaryByTheirSeed) {
     for (int i = 0; i < 10; ++i) {
         blocks.push_back(
             Block(kThemes[i % 4], static_cast<uint32_t>(i), look::kBlockSize * static_cast<float>(i)));
-        for (MeshRenderer* r : Parts(blocks.back()))
-            meshes.insert(r->filter()->mesh.get());
+        for (const Part& part : Parts(blocks.back()))
+            meshes.insert(part.mesh);
     }
     EXPECT_LT(meshes.size(), 30u) << "each shape is made once, not per block";
     auto road = [](GameObject* b) {
@@ -88,10 +103,10 @@ TEST_F(LookTest, BlocksShareTheirMeshesAndVaryByTheirSeed) {
 
     auto layout = [](GameObject* b) {
         std::vector<std::string> out;
-        for (MeshRenderer* r : Parts(b)) {
-            Vector3 p = r->transform()->localPosition(), s = r->transform()->localScale();
-            out.push_back(std::string(r->name()) + " " + std::to_string(p.x) + " " + std::to_string(p.z) +
-                          " " + std::to_string(s.y));
+        for (const Part& part : Parts(b)) {
+            const float* m = part.world.m;  // the placement's x and z, and its height along y
+            out.push_back(part.name + " " + std::to_string(m[12]) + " " + std::to_string(m[14]) + " " +
+                          std::to_string(std::hypot(m[4], m[5], m[6])));
         }
         return out;
     };
@@ -142,8 +157,8 @@ TEST_F(LookTest, TheHeroIsABoardRiderAFewTenthsTall) {
     GameObject* hero = look::BuildHero(player->transform());
     EXPECT_EQ(hero->name, "HeroLook");
     Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-    for (MeshRenderer* r : Parts(hero))
-        ForEachVertex(r, player->transform(), [&](Vector3 p) {
+    for (const Part& part : Parts(hero))
+        ForEachVertex(part, player->transform(), [&](Vector3 p) {
             lo = Vector3::Min(lo, p);
             hi = Vector3::Max(hi, p);
         });

@@ -43,7 +43,7 @@ void Row(Dice& d, float minLen, float maxLen, float minGap, float maxGap, F plac
     }
 }
 
-void DressCity(Transform* t, Dice& d, const Assets& a) {
+void DressCity(StaticProps& t, Dice& d, const Assets& a) {
     for (float side : {-1.0f, 1.0f}) {
         Row(d, 5.0f, 9.0f, 0.4f, 1.6f, [&](float z, float len) {
             int kind = d.Below(10);
@@ -51,47 +51,47 @@ void DressCity(Transform* t, Dice& d, const Assets& a) {
             const MeshHandle& mesh = kind < 5 ? a.tower : (kind < 8 ? a.stepped : a.shop);
             float h =
                 kind < 5 ? d.Range(9.0f, 22.0f) : (kind < 8 ? d.Range(6.0f, 12.0f) : d.Range(3.2f, 5.0f));
-            AddPart(t, "Building", mesh, Pick(a.cityWalls, d), {x, 0, z}, {depth, h, len}, FacingYaw(side));
+            t.Add("Building", mesh, Pick(a.cityWalls, d), {x, 0, z}, {depth, h, len}, FacingYaw(side));
         });
         for (float z : {8.75f, 26.25f})
-            AddPart(t, "Lamp", a.lamp, a.baked, {side * 3.3f, 0.12f, z}, Vector3::one(), FacingYaw(side));
+            t.Add("Lamp", a.lamp, a.baked, {side * 3.3f, 0.12f, z}, Vector3::one(), FacingYaw(side));
         if (d.Chance(0.8f))
-            AddPart(t, "Tree", a.planterTree, a.baked, {side * 5.1f, 0.12f, 17.5f}, Vector3::one(),
-                    d.Range(0, 360));
+            t.Add("Tree", a.planterTree, a.baked, {side * 5.1f, 0.12f, 17.5f}, Vector3::one(),
+                  d.Range(0, 360));
     }
 }
 
-void DressCanyon(Transform* t, Dice& d, const Assets& a) {
+void DressCanyon(StaticProps& t, Dice& d, const Assets& a) {
     for (float side : {-1.0f, 1.0f}) {
         int rocks = 3 + d.Below(2);
         for (int i = 0; i < rocks; ++i) {
             float s = d.Range(1.6f, 4.2f);
             Vector3 size{s * d.Range(0.8f, 1.3f), s * d.Range(0.6f, 1.2f), s * d.Range(0.8f, 1.3f)};
             float reach = 0.72f * std::max(size.x, size.z);
-            AddPart(t, "Rock", a.boulder, Pick(a.rockTints, d, 0, 4),
-                    {side * d.Range(8.0f, 12.0f), 0, Along(d, reach)}, size, d.Range(0, 360));
+            t.Add("Rock", a.boulder, Pick(a.rockTints, d, 0, 4),
+                  {side * d.Range(8.0f, 12.0f), 0, Along(d, reach)}, size, d.Range(0, 360));
         }
         int mesas = 1 + d.Below(2);
         for (int i = 0; i < mesas; ++i) {
             float w = d.Range(9.0f, 16.0f);
-            AddPart(t, "Mesa", a.mesa, a.baked, {side * d.Range(17.0f, 32.0f), 0, Along(d, 0.72f * w)},
-                    {w, d.Range(7.0f, 20.0f), w}, d.Range(0, 360));
+            t.Add("Mesa", a.mesa, a.baked, {side * d.Range(17.0f, 32.0f), 0, Along(d, 0.72f * w)},
+                  {w, d.Range(7.0f, 20.0f), w}, d.Range(0, 360));
         }
         int cacti = 1 + d.Below(3);
         for (int i = 0; i < cacti; ++i) {
             float s = d.Range(0.8f, 1.35f);
-            AddPart(t, "Cactus", a.cactus, a.baked, {side * d.Range(3.6f, 6.4f), 0.03f, Along(d, 0.5f * s)},
-                    {s, s, s}, d.Range(0, 360));
+            t.Add("Cactus", a.cactus, a.baked, {side * d.Range(3.6f, 6.4f), 0.03f, Along(d, 0.5f * s)},
+                  {s, s, s}, d.Range(0, 360));
         }
         for (int i = 0; i < 2; ++i) {
             float s = d.Range(0.3f, 0.7f);
-            AddPart(t, "Stone", a.boulder, Pick(a.rockTints, d, 0, 4),
-                    {side * d.Range(3.2f, 6.5f), 0.03f, Along(d, s)}, {s, s * 0.7f, s}, d.Range(0, 360));
+            t.Add("Stone", a.boulder, Pick(a.rockTints, d, 0, 4),
+                  {side * d.Range(3.2f, 6.5f), 0.03f, Along(d, s)}, {s, s * 0.7f, s}, d.Range(0, 360));
         }
     }
 }
 
-void DressForest(Transform* t, Dice& d, const Assets& a) {
+void DressForest(StaticProps& t, Dice& d, const Assets& a) {
     for (float side : {-1.0f, 1.0f}) {
         for (int i = 0; i < 7; ++i) {
             float s = d.Range(0.9f, 1.7f);
@@ -99,37 +99,35 @@ void DressForest(Transform* t, Dice& d, const Assets& a) {
             float reach = (broad ? 1.2f : 1.0f) * s;
             float z =
                 std::clamp(static_cast<float>(i) * 5.0f + d.Range(0.0f, 4.0f), reach, kBlockSize - reach);
-            AddPart(t, broad ? "Oak" : "Pine", broad ? a.broadleaf : a.conifer, Pick(a.leafTints, d),
-                    {side * d.Range(5.0f, 13.0f), 0.0f, z}, {s, s * d.Range(0.9f, 1.25f), s},
-                    d.Range(0, 360));
+            t.Add(broad ? "Oak" : "Pine", broad ? a.broadleaf : a.conifer, Pick(a.leafTints, d),
+                  {side * d.Range(5.0f, 13.0f), 0.0f, z}, {s, s * d.Range(0.9f, 1.25f), s}, d.Range(0, 360));
         }
         for (int i = 0; i < 5; ++i) {
             float s = d.Range(2.0f, 3.2f);
             float z = std::clamp(static_cast<float>(i) * 7.0f + d.Range(0.0f, 6.0f), s, kBlockSize - s);
-            AddPart(t, "Pine", a.conifer, Pick(a.leafTints, d), {side * d.Range(15.0f, 30.0f), 0.0f, z},
-                    {s, s, s}, d.Range(0, 360));
+            t.Add("Pine", a.conifer, Pick(a.leafTints, d), {side * d.Range(15.0f, 30.0f), 0.0f, z}, {s, s, s},
+                  d.Range(0, 360));
         }
         if (d.Chance(0.6f)) {
             float s = d.Range(0.5f, 1.1f);
-            AddPart(t, "Rock", a.boulder, Pick(a.rockTints, d, 4, 2),
-                    {side * d.Range(4.4f, 6.5f), 0.04f, Along(d, 1.2f * s)}, {s * 1.2f, s * 0.7f, s},
-                    d.Range(0, 360));
+            t.Add("Rock", a.boulder, Pick(a.rockTints, d, 4, 2),
+                  {side * d.Range(4.4f, 6.5f), 0.04f, Along(d, 1.2f * s)}, {s * 1.2f, s * 0.7f, s},
+                  d.Range(0, 360));
         }
     }
 }
 
-void DressNeon(Transform* t, Dice& d, const Assets& a) {
-    AddPart(t, "Glow", a.neonStrips, a.glow, Vector3::zero());
+void DressNeon(StaticProps& t, Dice& d, const Assets& a) {
+    t.Add("Glow", a.neonStrips, a.glow, Vector3::zero());
     for (float side : {-1.0f, 1.0f}) {
         Row(d, 4.0f, 7.0f, 0.8f, 2.5f, [&](float z, float len) {
             float depth = d.Range(4.0f, 7.0f), x = side * (6.6f + depth * 0.5f + d.Range(0.0f, 1.5f));
             Vector3 size{depth, d.Range(12.0f, 30.0f), len};
-            AddPart(t, "Tower", a.neonTower, Pick(a.neonBodies, d), {x, 0, z}, size, FacingYaw(side));
-            AddPart(t, "Windows", a.neonWindows, Pick(a.neonWindowGlows, d), {x, 0, z}, size,
-                    FacingYaw(side));
+            t.Add("Tower", a.neonTower, Pick(a.neonBodies, d), {x, 0, z}, size, FacingYaw(side));
+            t.Add("Windows", a.neonWindows, Pick(a.neonWindowGlows, d), {x, 0, z}, size, FacingYaw(side));
         });
     }
-    if (d.Chance(0.75f)) AddPart(t, "Arch", a.neonArch, Pick(a.neonArchGlows, d), {0, 0, 17.5f});
+    if (d.Chance(0.75f)) t.Add("Arch", a.neonArch, Pick(a.neonArchGlows, d), {0, 0, 17.5f});
 }
 
 }  // namespace
@@ -157,21 +155,26 @@ GameObject* BuildRoadBlock(Transform* parent, Theme theme, uint32_t variantSeed)
     Transform* t = look->transform();
     AddPart(t, "Road", a.deck[static_cast<size_t>(index)], a.baked, Vector3::zero());
     AddPart(t, "Ground", a.ground[static_cast<size_t>(index)], a.groundMat, Vector3::zero());
+    // The scenery is a few hundred bytes a piece as props, against most of a kilobyte as objects, over
+    // thousands of pieces in every theme's blocks.
+    StaticProps& props = *look->AddComponent<StaticProps>();
+    props.props.reserve(32);
     Dice d(variantSeed * 4u + static_cast<uint32_t>(index));
     switch (theme) {
         case Theme::City:
-            DressCity(t, d, a);
+            DressCity(props, d, a);
             break;
         case Theme::Canyon:
-            DressCanyon(t, d, a);
+            DressCanyon(props, d, a);
             break;
         case Theme::Forest:
-            DressForest(t, d, a);
+            DressForest(props, d, a);
             break;
         case Theme::NeonNight:
-            DressNeon(t, d, a);
+            DressNeon(props, d, a);
             break;
     }
+    props.props.shrink_to_fit();
     return look;
 }
 

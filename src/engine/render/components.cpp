@@ -49,6 +49,30 @@ void MeshRenderer::OnDisable() {
     slot_.index = UINT32_MAX;
 }
 
+void StaticProps::Add(const char* name, MeshHandle mesh, MaterialHandle material, Vector3 position,
+                      Vector3 scale, float yawDegrees) {
+    const Quaternion turn = yawDegrees != 0.0f ? Quaternion::Euler(0, yawDegrees, 0) : Quaternion::identity();
+    props.push_back({name, std::move(mesh), std::move(material), Matrix4x4::TRS(position, turn, scale)});
+}
+
+void StaticProps::OnEnable() {
+    auto& list = RenderOf(this).propSets_;
+    slot_.index = static_cast<uint32_t>(list.size());
+    list.push_back(this);
+}
+
+void StaticProps::OnDisable() {
+    auto& list = RenderOf(this).propSets_;
+    uint32_t i = slot_.index;
+    if (i < list.size() && list[i] == this) {
+        StaticProps* last = list.back();
+        list[i] = last;
+        last->slot_.index = i;
+        list.pop_back();
+    }
+    slot_.index = UINT32_MAX;
+}
+
 void Camera::OnEnable() {
     RenderOf(this).cameras_.push_back(this);
 }

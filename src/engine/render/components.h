@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -46,6 +47,31 @@ public:
 
 private:
     Ref<MeshFilter> filter_;
+    RegistrySlot slot_;
+};
+
+/// Scenery drawn where its object is: many meshes, none with an object of its own, for pieces that never
+/// move, change or are looked for by themselves (trees, rocks, facades). While the component is enabled
+/// and its object active, each piece is drawn as a MeshRenderer on a child placed there would be.
+class StaticProps : public Component {
+public:
+    struct Prop {
+        const char* name = "";  // what the piece is, for a reader of the scene: a string that lives on
+        MeshHandle mesh;
+        MaterialHandle material;
+        Matrix4x4 place;  // from the piece's space into the object's
+    };
+    std::vector<Prop> props;
+
+    /// A piece at `position` in the object's space, scaled, then turned `yawDegrees` about its up axis:
+    /// the placement a child object with that local position, rotation and scale would have.
+    void Add(const char* name, MeshHandle mesh, MaterialHandle material, Vector3 position,
+             Vector3 scale = Vector3::one(), float yawDegrees = 0.0f);
+
+    void OnEnable() final;
+    void OnDisable() final;
+
+private:
     RegistrySlot slot_;
 };
 

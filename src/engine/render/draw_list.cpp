@@ -125,6 +125,59 @@ void DrawList::BuildEnvironment(const World& world) {
                     (bend ? WorldBend::kBendUnit * bend->bendX : 0.0f);
 }
 
+void DrawList::Consider(const Mesh* mesh, const Material& mat, const Matrix4x4& m, const Cull& cull) {
+    const float* v = view_.view.m;
+    const float tanX = cull.tanX, tanY = cull.tanY, normX = cull.normX, normY = cull.normY;
+    const float bendAbs = cull.bendAbs, cullDepth = cull.depthEnd;
+    const Bounds& b = mesh->bounds();
+    Vector3 c = m.MultiplyPoint(b.center);
+    float scale = std::max({ColumnLength(m, 0), ColumnLength(m, 1), ColumnLength(m, 2)});
+    float radius = b.extents.magnitude() * scale;
+
+    // The bounding sphere in view space, moved as the bend moves its centre and grown by how much
+    // the bend can differ across it.
+    float vx = v[0] * c.x + v[4] * c.y + v[8] * c.z + v[12];
+    float vy = v[1] * c.x + v[5] * c.y + v[9] * c.z + v[13];
+    float vz = v[2] * c.x + v[6] * c.y + v[10] * c.z + v[14];
+    float depth = -vz;
+    if (depth + radius < view_.nearPlane || depth - radius > cullDepth) {
+        ++culled_;
+        return;
+    }
+    float z2 = vz * vz;
+    vy -= env_.bendDown * z2;
+    vx += env_.bendSide * z2;
+    float rb = radius + bendAbs * (2.0f * std::fabs(vz) * radius + radius * radius);
+    if ((std::fabs(vx) - depth * tanX) > rb * normX || (std::fabs(vy) - depth * tanY) > rb * normY) {
+        ++culled_;
+        return;
+    }
+
+    DrawItem item;
+    item.mesh = mesh;
+    item.mainTex = mat.mainTexture().get();
+    item.emissionMap = mat.emissionMap().get();
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col)
+            item.model[row * 4 + col] = m.m[col * 4 + row];
+    item.color = mat.color();
+    item.color.a = mat.opacity();
+    item.emission = mat.GetColor(ShaderId::EmissionColor, item.emissionMap ? Color::white() : Color::black());
+    item.depth = depth;
+    item.doubleSided = mat.doubleSided;
+    item.transparent = mat.drawsTransparent();
+
+    Key k{mat.renderQueue,
+          (item.mainTex || item.emissionMap ? 1u : 0u) | (item.doubleSided ? 2u : 0u),
+          SerialOf(item.mainTex),
+          SerialOf(item.emissionMap),
+          mesh->serial(),
+          depth,
+          static_cast<uint32_t>(scratch_.size())};
+    (item.transparent ? transparentKeys_ : opaqueKeys_).push_back(k);
+    scratch_.push_back(item);
+}
+
 void DrawList::Build(const World& world, int width, int height) {
     scratch_.clear();
     items_.clear();
@@ -138,69 +191,27 @@ void DrawList::Build(const World& world, int width, int height) {
     BuildEnvironment(world);
     if (!view_.valid) return;
 
-    const float* v = view_.view.m;
     const float tanY = view_.tanHalfFovY, tanX = tanY * view_.aspect;
-    const float normX = std::sqrt(1.0f + tanX * tanX), normY = std::sqrt(1.0f + tanY * tanY);
-    const float bendAbs = std::fabs(env_.bendDown) + std::fabs(env_.bendSide);
-    // Past the end of linear fog a thing is drawn in the fog colour, which is the horizon's: leave it out.
-    const float cullDepth =
-        env_.fog && env_.fogMode == FogMode::Linear ? std::min(view_.farPlane, env_.fogEnd) : view_.farPlane;
+    Cull cull{
+        tanX, tanY, std::sqrt(1.0f + tanX * tanX), std::sqrt(1.0f + tanY * tanY),
+        std::fabs(env_.bendDown) + std::fabs(env_.bendSide),
+        // Past the end of linear fog a thing is drawn in the fog colour, which is the horizon's:
+        // leave it out.
+        env_.fog && env_.fogMode == FogMode::Linear ? std::min(view_.farPlane, env_.fogEnd) : view_.farPlane};
 
     for (MeshRenderer* r : world.render().renderers()) {
         MeshFilter* f = r->filter();
         const Mesh* mesh = f ? f->mesh.get() : nullptr;
         if (!mesh || mesh->indexCount() == 0) continue;
-        const Material& mat = r->material ? *r->material : DefaultMaterial();
-
-        const Matrix4x4& m = r->transform()->localToWorldMatrix();
-        const Bounds& b = mesh->bounds();
-        Vector3 c = m.MultiplyPoint(b.center);
-        float scale = std::max({ColumnLength(m, 0), ColumnLength(m, 1), ColumnLength(m, 2)});
-        float radius = b.extents.magnitude() * scale;
-
-        // The bounding sphere in view space, moved as the bend moves its centre and grown by how much
-        // the bend can differ across it.
-        float vx = v[0] * c.x + v[4] * c.y + v[8] * c.z + v[12];
-        float vy = v[1] * c.x + v[5] * c.y + v[9] * c.z + v[13];
-        float vz = v[2] * c.x + v[6] * c.y + v[10] * c.z + v[14];
-        float depth = -vz;
-        if (depth + radius < view_.nearPlane || depth - radius > cullDepth) {
-            ++culled_;
-            continue;
+        Consider(mesh, r->material ? *r->material : DefaultMaterial(), r->transform()->localToWorldMatrix(),
+                 cull);
+    }
+    for (const StaticProps* set : world.render().propSets()) {
+        const Matrix4x4& owner = set->transform()->localToWorldMatrix();
+        for (const StaticProps::Prop& p : set->props) {
+            if (!p.mesh || p.mesh->indexCount() == 0) continue;
+            Consider(p.mesh.get(), p.material ? *p.material : DefaultMaterial(), owner * p.place, cull);
         }
-        float z2 = vz * vz;
-        vy -= env_.bendDown * z2;
-        vx += env_.bendSide * z2;
-        float rb = radius + bendAbs * (2.0f * std::fabs(vz) * radius + radius * radius);
-        if ((std::fabs(vx) - depth * tanX) > rb * normX || (std::fabs(vy) - depth * tanY) > rb * normY) {
-            ++culled_;
-            continue;
-        }
-
-        DrawItem item;
-        item.mesh = mesh;
-        item.mainTex = mat.mainTexture().get();
-        item.emissionMap = mat.emissionMap().get();
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 4; ++col)
-                item.model[row * 4 + col] = m.m[col * 4 + row];
-        item.color = mat.color();
-        item.color.a = mat.opacity();
-        item.emission =
-            mat.GetColor(ShaderId::EmissionColor, item.emissionMap ? Color::white() : Color::black());
-        item.depth = depth;
-        item.doubleSided = mat.doubleSided;
-        item.transparent = mat.drawsTransparent();
-
-        Key k{mat.renderQueue,
-              (item.mainTex || item.emissionMap ? 1u : 0u) | (item.doubleSided ? 2u : 0u),
-              SerialOf(item.mainTex),
-              SerialOf(item.emissionMap),
-              mesh->serial(),
-              depth,
-              static_cast<uint32_t>(scratch_.size())};
-        (item.transparent ? transparentKeys_ : opaqueKeys_).push_back(k);
-        scratch_.push_back(item);
     }
 
     std::sort(opaqueKeys_.begin(), opaqueKeys_.end(), [](const Key& a, const Key& b) {

@@ -71,7 +71,8 @@ public:
     const std::vector<DrawItem>& items() const { return items_; }
     const std::vector<DrawBatch>& batches() const { return batches_; }
     size_t opaqueCount() const { return opaqueCount_; }
-    /// Renderers left out this frame because they lie outside the view or wholly beyond linear fog's end.
+    /// Renderers and props left out this frame because they lie outside the view or wholly beyond linear
+    /// fog's end.
     size_t culledCount() const { return culled_; }
 
 private:
@@ -81,8 +82,14 @@ private:
         float depth;
         uint32_t index;
     };
+    // What culling needs of the frame, worked out once per Build.
+    struct Cull {
+        float tanX, tanY, normX, normY, bendAbs, depthEnd;
+    };
     void BuildView(const World& world, int width, int height);
     void BuildEnvironment(const World& world);
+    // Adds one mesh placed by `m` unless it lies outside the view or wholly beyond linear fog's end.
+    void Consider(const Mesh* mesh, const Material& mat, const Matrix4x4& m, const Cull& cull);
 
     ViewParams view_;
     Environment env_;

@@ -22,6 +22,12 @@ void Collect(const Transform* t, const Matrix4x4& place, std::vector<PicturePart
         out.push_back({filter->mesh.get(), place, renderer->material.get()});
         if (meshes) meshes->push_back(filter->mesh);
     }
+    if (const StaticProps* set = go->GetComponent<StaticProps>(); set && set->enabled())
+        for (const StaticProps::Prop& p : set->props)
+            if (p.mesh && p.material && !p.material->drawsTransparent()) {
+                out.push_back({p.mesh.get(), place * p.place, p.material.get()});
+                if (meshes) meshes->push_back(p.mesh);
+            }
     for (int i = 0; i < t->childCount(); ++i) {
         const Transform* c = t->GetChild(i);
         if (!c->gameObject()->activeSelf()) continue;

@@ -36,7 +36,8 @@ struct PicturePart {
     const Material* material = nullptr;
 };
 
-/// The parts of the tree under `root` that a camera would draw: every MeshRenderer with a mesh whose
+/// The parts of the tree under `root` that a camera would draw: every MeshRenderer with a mesh (and every
+/// piece of StaticProps) whose
 /// object and whose ancestors up to `root` are active by themselves (the root's own activation does not
 /// count: a template waiting inactive still has a picture). Transparent materials (shadows, shields) are
 /// left out. Placed relative to `root`.

@@ -10,6 +10,7 @@ RenderWorld::RenderWorld() {
     // Sized for a full game scene, so that a running game never grows them.
     globals_.reserve(64);
     renderers_.reserve(4096);
+    propSets_.reserve(512);
     cameras_.reserve(16);
     lights_.reserve(16);
     settings_.reserve(16);

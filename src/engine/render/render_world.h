@@ -11,6 +11,7 @@ class Light;
 class MeshRenderer;
 class ParticleSystem;
 class RenderSettings;
+class StaticProps;
 class Vignette;
 class WorldBend;
 
@@ -37,9 +38,10 @@ public:
     /// The first world-bend controller enabled, or null.
     WorldBend* activeBend() const;
 
-    // The components registered while they are enabled and their objects active in the hierarchy. Renderers
-    // and particle systems are in no particular order, the rest in the order they were enabled.
+    // The components registered while they are enabled and their objects active in the hierarchy. Renderers,
+    // prop sets and particle systems are in no particular order, the rest in the order they were enabled.
     const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
+    const std::vector<StaticProps*>& propSets() const { return propSets_; }
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<Light*>& lights() const { return lights_; }
     const std::vector<RenderSettings*>& settings() const { return settings_; }
@@ -50,6 +52,7 @@ public:
 private:
     // Each of these keeps its own entry, from its OnEnable to its OnDisable.
     friend class MeshRenderer;
+    friend class StaticProps;
     friend class Camera;
     friend class Light;
     friend class RenderSettings;
@@ -59,6 +62,7 @@ private:
 
     std::vector<float> globals_;
     std::vector<MeshRenderer*> renderers_;
+    std::vector<StaticProps*> propSets_;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<RenderSettings*> settings_;
