@@ -255,7 +255,7 @@ TEST_F(PixelsTest, AnEmptyWorldIsTheCamerasBackgroundWithoutErrors) {
 
 TEST_F(PixelsTest, AFrameMadeReadyUploadsWhatItWouldDrawAndLeavesThePictureAlone) {
     // A frame under an opaque interface is only made ready: it sends the new box to the GPU and draws
-    // into a single pixel; the next frame drawn in full has nothing left to send.
+    // a triangle of each batch into a single pixel; the next frame drawn in full has nothing left to send.
     MeshBuilder b;
     b.SetColor(Color(0.9f, 0.1f, 0.1f)).Box({0, 0, 0}, {2, 2, 2});
     Add("box", b.Build("box"), std::make_shared<Material>(), {0, 1.5f, 8});
@@ -264,11 +264,14 @@ TEST_F(PixelsTest, AFrameMadeReadyUploadsWhatItWouldDrawAndLeavesThePictureAlone
     renderer->Prepare(world, kW, kH);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_GE(renderer->stats().uploads, 2u) << "the road and the box";
+    EXPECT_LE(renderer->stats().triangles, 3u * renderer->stats().drawCalls)
+        << "one triangle a batch builds what the batch needs";
     Frame ready(*window);
     EXPECT_LE(Distance(ready.at(kW / 2, kH / 2), Color::black()), 2) << "the box is not drawn";
     EXPECT_LE(Distance(ready.at(kW / 2, kH - 5), Color::black()), 2) << "nor the road";
     Frame f = Draw();
     EXPECT_EQ(renderer->stats().uploads, 0u);
+    EXPECT_GT(renderer->stats().triangles, 12u + 80u) << "the whole box and road";
     EXPECT_LE(Distance(f.at(kW / 2, kH / 2), Color(0.9f, 0.1f, 0.1f)), 60) << "the box, lit";
 }
 

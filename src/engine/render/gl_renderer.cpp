@@ -323,6 +323,7 @@ private:
     // The frame as the camera sees it, or only made ready (`onePixel`): the same draws into a viewport of
     // one pixel, which costs the rasteriser next to nothing.
     void Draw(const World& world, int width, int height, bool onePixel) {
+        onePixel_ = onePixel;
         if (onePixel) {
             // The clear too keeps to the one pixel: the rest of the picture is the interface's.
             glEnable(GL_SCISSOR_TEST);
@@ -603,10 +604,13 @@ private:
                               reinterpret_cast<const void*>(base + offsetof(Instance, color)));
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(base + offsetof(Instance, emission)));
-        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(batch.count));
+        // A frame only made ready needs the batch's state and buffers, not its triangles: one of them
+        // once builds what the whole batch would.
+        const GLsizei indices = onePixel_ ? std::min<GLsizei>(g.indexCount, 3) : g.indexCount;
+        const auto instances = static_cast<GLsizei>(onePixel_ ? 1u : batch.count);
+        glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr, instances);
         ++stats_.drawCalls;
-        stats_.triangles += static_cast<uint64_t>(g.indexCount / 3) * batch.count;
+        stats_.triangles += static_cast<uint64_t>(indices / 3) * static_cast<uint64_t>(instances);
     }
 
     void DrawSky(const ViewParams& v, const Environment& e) {
@@ -693,6 +697,7 @@ private:
     GLuint sky_ = 0, skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, white_ = 0;
     GLuint vignette_ = 0;
     bool vignetteFailed_ = false;
+    bool onePixel_ = false;  // this frame is only made ready (Prepare)
     GLint vignetteAspect_ = -1, vignetteStrength_ = -1, vignetteGrade_ = -1;
     ShadeUniforms skyShade_;
     ShadeParams shade_;

@@ -28,8 +28,8 @@ public:
     /// Draws `world` as its main camera sees it into a viewport of width x height pixels.
     virtual void Render(const World& world, int width, int height) = 0;
     /// For a frame the interface hides: everything Render would draw is made ready (meshes, textures,
-    /// shaders) and drawn into a single pixel, so the frame that shows the world again costs no more
-    /// than any other.
+    /// shaders), each batch drawn as one triangle into a single pixel, so the frame that shows the world
+    /// again costs no more than any other.
     virtual void Prepare(const World& world, int width, int height) = 0;
     virtual const RenderStats& stats() const = 0;
     /// The frame last worked out.
