@@ -617,9 +617,10 @@ TEST_F(AudioTest, LongClipsAreDecodedWhenPlayedAndFreedAfter) {
     Audio::Shutdown();
 }
 
-// Music plays on the device's one music stream, opened from the file rather than decoded whole: a streamed
-// clip starts, pauses, resumes and stops there, follows its channel's volume, and an effect on another
-// channel leaves it alone; a second streamed clip takes the stream over.
+// Music plays on the device's one music stream, opened from the file when played rather than decoded
+// whole, and closed once no channel has it: a streamed clip starts, pauses, resumes and stops there, follows
+// its channel's volume, and an effect on another channel leaves it alone; a second streamed clip takes the
+// stream over.
 TEST_F(AudioTest, MusicStreamsOnOneChannelAtATime) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     Audio::Init(AudioBackendKind::SdlMixer);
@@ -638,9 +639,11 @@ TEST_F(AudioTest, MusicStreamsOnOneChannelAtATime) {
     music->SetVolume(0.5f);
     Audio::FinishLoading();
     const size_t effectBytes = Audio::DecodedBytes();
+    EXPECT_EQ(Out().OpenStreams(), 0) << "opened when played";
     music->Play();
     Audio::FinishLoading();
     EXPECT_TRUE(Voice(music->channel()).streaming);
+    EXPECT_EQ(Out().OpenStreams(), 1);
     EXPECT_EQ(Audio::DecodedBytes(), effectBytes) << "not decoded whole";
     EXPECT_FLOAT_EQ(Voice(music->channel()).volume, 0.5f);
     music->SetVolume(0.25f);
@@ -664,8 +667,10 @@ TEST_F(AudioTest, MusicStreamsOnOneChannelAtATime) {
     EXPECT_FALSE(Voice(music->channel()).playing) << "one stream at a time: the new track takes it over";
     music->Stop();
     EXPECT_TRUE(Voice(other->channel()).streaming) << "the track that took the stream over plays on";
+    EXPECT_EQ(Out().OpenStreams(), 1) << "the track stopped is closed";
     other->Stop();
     EXPECT_FALSE(Voice(other->channel()).playing);
+    EXPECT_EQ(Out().OpenStreams(), 0);
     other->Play();
     Audio::FinishLoading();
     other->SetClip(nullptr);
@@ -722,6 +727,18 @@ TEST_F(AudioTest, TheOutputMixesChannelsAtTheirVolumeAndPauseHoldsThePosition) {
     EXPECT_TRUE(AllNear(Listen(4410), 2000));
     a->Stop();
     EXPECT_TRUE(AllNear(Listen(100), 0));
+
+    // Playing decoded effects and mixing them allocates nothing, on the game's side or the device's.
+    std::vector<int16_t> buffer(1024 * 2);
+    const uint64_t before = HeapAllocationCount();
+    for (int i = 0; i < 100; ++i) {
+        a->Play();
+        b->Play();
+        b->SetVolume(i % 2 ? 0.5f : 1.0f);
+        Out().Mix(buffer.data(), 1024);
+        if (i % 10 == 0) b->Stop();
+    }
+    EXPECT_EQ(HeapAllocationCount() - before, 0u);
 }
 
 // A long clip is decoded only when played; it is heard from its start once decoded, or, paused while it

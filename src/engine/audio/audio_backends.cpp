@@ -183,7 +183,9 @@ struct Music {
                 const int available = SDL_AudioStreamAvailable(convert) / frameBytes;
                 if (available > 0) {
                     const int n = std::min(available, want - got);
-                    got += std::max(0, SDL_AudioStreamGet(convert, at, n * frameBytes)) / frameBytes;
+                    const int bytes = SDL_AudioStreamGet(convert, at, n * frameBytes);
+                    if (bytes <= 0) break;  // the converter failed: silence rather than a spin
+                    got += bytes / frameBytes;
                     continue;
                 }
                 if (ended) break;
@@ -216,12 +218,13 @@ struct Music {
 // Decoding every clip takes a few hundred milliseconds, so it is done on a thread of its own while the
 // game starts: Load only queues the file. A channel asked to play a clip still being decoded starts it
 // the moment the clip is ready (that clip is decoded next), keeping any pause asked for meanwhile.
-// A streamed clip is only opened there; one streamed clip plays at a time, so starting a streamed clip on
-// any channel takes the stream from the channel that had it.
 // A clip loaded on demand waits, undecoded, until a channel starts it; it is then decoded next and played
 // as above. Each channel remembers the clip it was last started with; once no channel has a clip loaded
 // on demand (stopped, given another clip, or found finished at the next start or stop of any channel),
 // its sound is freed and the clip waits again.
+// A streamed clip is loaded on demand too: its file is opened for decoding there when a channel starts it
+// (an open decoder holds some 190 KB) and closed again as above. One streamed clip plays at a time, so
+// starting a streamed clip on any channel takes the stream from the channel that had it.
 // The device's callback reads only the voices; every change to them is made under the device's lock, and
 // a sound is freed only once no voice plays it.
 class DeviceBackend final : public DeviceOutput {
@@ -285,7 +288,7 @@ public:
     }
     bool LoadStream(const std::filesystem::path& file, void** data, float* length,
                     std::string* error) override {
-        return Add(file, true, false, data, length, error);
+        return Add(file, true, true, data, length, error);
     }
     bool LoadOnDemand(const std::filesystem::path& file, void** data, std::string* error) override {
         return Add(file, false, true, data, nullptr, error);
@@ -296,7 +299,7 @@ public:
         clip->file = file;
         clip->stream = stream;
         clip->onDemand = onDemand && worker_;
-        if (clip->onDemand) {
+        if (clip->onDemand && !length) {
             clip->state = Clip::State::Waiting;
         } else if (length || !worker_) {
             // The caller needs the length now (only the opened sound can tell it), or there is no thread
@@ -409,6 +412,11 @@ public:
             if (p.channel == channel) s.paused = p.paused;
         return s;
     }
+    int OpenStreams() override {
+        std::lock_guard lock(mutex_);
+        return static_cast<int>(
+            std::count_if(clips_.begin(), clips_.end(), [](const auto& c) { return !!c->music; }));
+    }
     int Rate() const override { return format_.rate; }
     int Channels() const override { return format_.channels; }
     void Mix(int16_t* out, int frames) override {
@@ -424,7 +432,7 @@ private:
         enum class State { Waiting, Queued, Decoding, Ready, Failed };  // Waiting: on demand, not asked for
         std::filesystem::path file;
         bool stream = false;       // opened as music: decoded from the file as it plays
-        bool onDemand = false;     // decoded when a channel starts it, freed when none has it
+        bool onDemand = false;     // decoded (or opened) when a channel starts it, freed when none has it
         std::vector<int16_t> pcm;  // an effect, decoded: the device's frames
         std::unique_ptr<Music> music;
         State state = State::Queued;
@@ -639,6 +647,7 @@ private:
         } else if (clip->state == Clip::State::Ready) {
             HaltVoicesOf(clip);
             std::vector<int16_t>().swap(clip->pcm);
+            clip->music.reset();
         } else {
             return;  // waiting already, failed (said once), or being decoded (looked at again when done)
         }

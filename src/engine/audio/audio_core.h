@@ -27,8 +27,9 @@ public:
     /// once and its length in seconds written there; without, the output may decode it later (a clip
     /// that then fails plays silence and is named in one log line when first played).
     virtual bool Load(const std::filesystem::path& file, void** data, float* length, std::string* error) = 0;
-    /// As Load, for a clip played from its file as it goes (music) rather than decoded whole. An output
-    /// with nothing to gain from that loads it as any other clip.
+    /// As Load, for a clip played from its file as it goes (music) rather than decoded whole; the output
+    /// may open the file only when a channel starts it. An output with nothing to gain from that loads it
+    /// as any other clip.
     virtual bool LoadStream(const std::filesystem::path& file, void** data, float* length,
                             std::string* error) {
         return Load(file, data, length, error);
@@ -63,6 +64,8 @@ public:
         float volume = 0.0f;
     };
     virtual ChannelState Channel(int channel) = 0;
+    /// Music files open for decoding now.
+    virtual int OpenStreams() = 0;
     /// The device's frames per second and samples per frame (16-bit, interleaved).
     virtual int Rate() const = 0;
     virtual int Channels() const = 0;
