@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential clang libclang-rt-dev cmake pkg-config
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libstb-dev
+  libsdl2-dev libsdl2-ttf-dev libepoxy-dev libstb-dev
   libtweeny-dev nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev
   libbenchmark-dev libpng-dev xvfb xauth libgl1-mesa-dri mesa-utils
   fonts-dejavu-core

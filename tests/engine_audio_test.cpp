@@ -1,11 +1,12 @@
 // Audio sources, clips, mixer groups and the listener pause, on the null output and on a recording one that
-// shows what reaches the device; clip loading from files, good and bad; the SDL_mixer output on the dummy
-// driver; and the fallback when no device opens.
+// shows what reaches the device; clip loading from files, good and bad; the device output on the dummy
+// driver, and listened to without a device (what it mixes, sample by sample); and the fallback when no
+// device opens.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,8 +83,10 @@ struct LogCapture {
     }
 };
 
-/// A mono 16-bit WAV of silence.
-void WriteWav(const std::filesystem::path& file, int rate, int samples) {
+/// A mono 16-bit WAV whose samples are all `level` (silence unless given), or `level` then `then` from
+/// sample `from` on.
+void WriteWav(const std::filesystem::path& file, int rate, int samples, int16_t level = 0, int from = -1,
+              int16_t then = 0) {
     std::ofstream f(file, std::ios::binary);
     auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
@@ -100,8 +103,9 @@ void WriteWav(const std::filesystem::path& file, int rate, int samples) {
     u16(16);
     f.write("data", 4);
     u32(bytes);
-    std::vector<char> zeros(bytes, 0);
-    f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    std::vector<int16_t> pcm(static_cast<size_t>(samples), level);
+    if (from >= 0) std::fill(pcm.begin() + std::min(from, samples), pcm.end(), then);
+    f.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(bytes));
 }
 
 struct AudioTest : ::testing::Test {
@@ -136,6 +140,27 @@ struct AudioTest : ::testing::Test {
     }
     RecordingBackend::Channel& On(const AudioSource* s) { return ch.at(static_cast<size_t>(s->channel())); }
     void Record() { detail::Core().UseBackend(std::make_unique<RecordingBackend>(&ch)); }
+    /// The device output, open on the device (the dummy driver) or made without one.
+    detail::DeviceOutput& Out() { return dynamic_cast<detail::DeviceOutput&>(*detail::Core().backend); }
+    detail::DeviceOutput::ChannelState Voice(int channel) { return Out().Channel(channel); }
+    /// The device output without a device: sound reaches it only when Listen mixes it.
+    void Detached(int rate = 44100) { detail::Core().UseBackend(detail::MakeDetachedDeviceOutput(rate, 2)); }
+    /// The next `frames` frames the output mixes.
+    std::vector<int16_t> Listen(int frames) {
+        std::vector<int16_t> out(static_cast<size_t>(frames * Out().Channels()));
+        Out().Mix(out.data(), frames);
+        return out;
+    }
+    static int Peak(const std::vector<int16_t>& pcm) {
+        int peak = 0;
+        for (int16_t v : pcm)
+            peak = std::max(peak, std::abs(static_cast<int>(v)));
+        return peak;
+    }
+    /// Every sample within one or two steps of `level` (the format conversion rounds).
+    static bool AllNear(const std::vector<int16_t>& pcm, int level) {
+        return std::all_of(pcm.begin(), pcm.end(), [level](int16_t v) { return std::abs(v - level) <= 2; });
+    }
     uint64_t Count(const std::string& name) const {
         auto it = Audio::PlayCounts().find(name);
         return it == Audio::PlayCounts().end() ? 0 : it->second;
@@ -457,7 +482,7 @@ TEST_F(AudioTest, OggLengthFromItsPagesMatchesTheDecoder) {
     }
 }
 
-TEST_F(AudioTest, SdlMixerPlaysOnTheDeviceAndShutsDown) {
+TEST_F(AudioTest, TheDevicePlaysOnTheDummyDriverAndShutsDown) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     WriteWav(dir / "Tone.wav", 22050, 22050);
     auto clip = Audio::LoadClip(dir / "Tone.wav");  // loaded before the device: loaded again for it
@@ -473,13 +498,15 @@ TEST_F(AudioTest, SdlMixerPlaysOnTheDeviceAndShutsDown) {
     AudioSource* s = Source(clip, true);
     s->Play();
     Audio::FinishLoading();  // clips are decoded in the background; a play asked for meanwhile starts then
-    EXPECT_GE(Mix_Playing(-1), 1);
+    EXPECT_TRUE(Voice(s->channel()).playing);
     s->Pause();
-    EXPECT_GE(Mix_Paused(-1), 1);
+    EXPECT_TRUE(Voice(s->channel()).paused);
     s->UnPause();
+    EXPECT_FALSE(Voice(s->channel()).paused);
     AudioListener::pause = true;
-    EXPECT_GE(Mix_Paused(-1), 1);
+    EXPECT_TRUE(Voice(s->channel()).paused);
     AudioListener::pause = false;
+    EXPECT_TRUE(Voice(s->channel()).playing && !Voice(s->channel()).paused);
     EXPECT_EQ(log.Count("'Tone'") + log.Count("'ButtonPress'"), 0);
     Audio::Shutdown();
     EXPECT_EQ(Audio::Backend(), AudioBackendKind::Null);
@@ -489,7 +516,7 @@ TEST_F(AudioTest, SdlMixerPlaysOnTheDeviceAndShutsDown) {
 
 // What a channel is told while its clip is still being decoded holds once the clip is ready: a play
 // starts, a pause made meanwhile stays, a stop wins; a clip let go of before its turn is just dropped.
-TEST_F(AudioTest, SdlMixerKeepsWhatWasAskedWhileAClipDecodes) {
+TEST_F(AudioTest, WhatAChannelIsToldWhileItsClipDecodesHolds) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     Audio::Init(AudioBackendKind::SdlMixer);
     ASSERT_EQ(Audio::Backend(), AudioBackendKind::SdlMixer);
@@ -513,11 +540,11 @@ TEST_F(AudioTest, SdlMixerKeepsWhatWasAskedWhileAClipDecodes) {
     ASSERT_GE(paused->channel(), 0);
     ASSERT_GE(stopped->channel(), 0);
     Audio::FinishLoading();
-    EXPECT_EQ(Mix_Playing(played->channel()), 1);
-    EXPECT_EQ(Mix_Paused(paused->channel()), 1);
-    EXPECT_EQ(Mix_Playing(stopped->channel()), 0);
+    EXPECT_TRUE(Voice(played->channel()).playing);
+    EXPECT_TRUE(Voice(paused->channel()).playing && Voice(paused->channel()).paused);
+    EXPECT_FALSE(Voice(stopped->channel()).playing);
     paused->UnPause();
-    EXPECT_EQ(Mix_Paused(paused->channel()), 0);
+    EXPECT_FALSE(Voice(paused->channel()).paused);
 
     // Loaded and let go of at once: nothing is left decoding into freed memory (the sanitizers watch).
     WriteWav(dir / "E.wav", 44100, 44100 * 4);
@@ -529,7 +556,7 @@ TEST_F(AudioTest, SdlMixerKeepsWhatWasAskedWhileAClipDecodes) {
 // A long clip loaded on demand holds no sound until it is played; it then plays (a pause asked for
 // while it decodes holds), and its sound is freed once no channel has it: stopped, replaced, or found
 // finished. A clip played on two channels stays while either has it. Short clips are decoded at once.
-TEST_F(AudioTest, SdlMixerDecodesLongClipsWhenPlayedAndFreesThemAfter) {
+TEST_F(AudioTest, LongClipsAreDecodedWhenPlayedAndFreedAfter) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     Audio::Init(AudioBackendKind::SdlMixer);
     ASSERT_EQ(Audio::Backend(), AudioBackendKind::SdlMixer);
@@ -555,22 +582,23 @@ TEST_F(AudioTest, SdlMixerDecodesLongClipsWhenPlayedAndFreesThemAfter) {
     a->Play();
     a->Pause();
     Audio::FinishLoading();
-    EXPECT_EQ(Mix_Paused(a->channel()), 1) << "decoded, started, and held paused";
+    EXPECT_TRUE(Voice(a->channel()).playing && Voice(a->channel()).paused)
+        << "decoded, started, and held paused";
     EXPECT_EQ(Audio::DecodedBytes(), kShort + kVoice);
     a->UnPause();
-    EXPECT_EQ(Mix_Playing(a->channel()), 1);
+    EXPECT_TRUE(Voice(a->channel()).playing);
     b->Play();
-    EXPECT_EQ(Mix_Playing(b->channel()), 1) << "already decoded: starts at once";
+    EXPECT_TRUE(Voice(b->channel()).playing) << "already decoded: starts at once";
     a->Stop();
     EXPECT_EQ(Audio::DecodedBytes(), kShort + kVoice) << "the other channel still plays it";
-    EXPECT_EQ(Mix_Playing(b->channel()), 1);
+    EXPECT_TRUE(Voice(b->channel()).playing);
     b->SetClip(fx);
     b->Play();
     EXPECT_EQ(Audio::DecodedBytes(), kShort) << "no channel has it: freed";
 
     a->Play();  // decoded afresh
     Audio::FinishLoading();
-    EXPECT_EQ(Mix_Playing(a->channel()), 1);
+    EXPECT_TRUE(Voice(a->channel()).playing);
     EXPECT_EQ(Audio::DecodedBytes(), kShort + kVoice);
     a->Stop();
 
@@ -589,10 +617,11 @@ TEST_F(AudioTest, SdlMixerDecodesLongClipsWhenPlayedAndFreesThemAfter) {
     Audio::Shutdown();
 }
 
-// Music plays on the device's music stream, opened from the file rather than decoded whole: a streamed
-// clip starts, pauses, resumes and stops there, follows its channel's volume, and an effect on another
-// channel leaves it alone; a second streamed clip takes the stream over.
-TEST_F(AudioTest, SdlMixerStreamsMusic) {
+// Music plays on the device's one music stream, opened from the file when played rather than decoded
+// whole, and closed once no channel has it: a streamed clip starts, pauses, resumes and stops there, follows
+// its channel's volume, and an effect on another channel leaves it alone; a second streamed clip takes the
+// stream over.
+TEST_F(AudioTest, MusicStreamsOnOneChannelAtATime) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     Audio::Init(AudioBackendKind::SdlMixer);
     ASSERT_EQ(Audio::Backend(), AudioBackendKind::SdlMixer);
@@ -608,40 +637,210 @@ TEST_F(AudioTest, SdlMixerStreamsMusic) {
     AudioSource* other = Source(game, true);
     AudioSource* effect = Source(fx);
     music->SetVolume(0.5f);
+    Audio::FinishLoading();
+    const size_t effectBytes = Audio::DecodedBytes();
+    EXPECT_EQ(Out().OpenStreams(), 0) << "opened when played";
     music->Play();
     Audio::FinishLoading();
-    EXPECT_EQ(Mix_PlayingMusic(), 1);
-    EXPECT_EQ(Mix_Playing(music->channel()), 0) << "not decoded into a chunk on its channel";
-    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    EXPECT_TRUE(Voice(music->channel()).streaming);
+    EXPECT_EQ(Out().OpenStreams(), 1);
+    EXPECT_EQ(Audio::DecodedBytes(), effectBytes) << "not decoded whole";
+    EXPECT_FLOAT_EQ(Voice(music->channel()).volume, 0.5f);
     music->SetVolume(0.25f);
-    EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+    EXPECT_FLOAT_EQ(Voice(music->channel()).volume, 0.25f);
     effect->Play();
     Audio::FinishLoading();
-    EXPECT_EQ(Mix_Playing(effect->channel()), 1);
+    EXPECT_TRUE(Voice(effect->channel()).playing && !Voice(effect->channel()).streaming);
     effect->Stop();
-    EXPECT_EQ(Mix_PlayingMusic(), 1) << "an effect's stop leaves the music";
+    EXPECT_TRUE(Voice(music->channel()).streaming) << "an effect's stop leaves the music";
     music->Pause();
-    EXPECT_EQ(Mix_PausedMusic(), 1);
+    EXPECT_TRUE(Voice(music->channel()).paused);
     music->UnPause();
-    EXPECT_EQ(Mix_PausedMusic(), 0);
+    EXPECT_FALSE(Voice(music->channel()).paused);
     AudioListener::pause = true;
-    EXPECT_EQ(Mix_PausedMusic(), 1) << "the listener pause reaches the stream";
+    EXPECT_TRUE(Voice(music->channel()).paused) << "the listener pause reaches the stream";
     AudioListener::pause = false;
-    EXPECT_EQ(Mix_PausedMusic(), 0);
+    EXPECT_FALSE(Voice(music->channel()).paused);
     other->Play();
     Audio::FinishLoading();
-    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_TRUE(Voice(other->channel()).streaming);
+    EXPECT_FALSE(Voice(music->channel()).playing) << "one stream at a time: the new track takes it over";
     music->Stop();
-    EXPECT_EQ(Mix_PlayingMusic(), 1) << "the track that took the stream over plays on";
+    EXPECT_TRUE(Voice(other->channel()).streaming) << "the track that took the stream over plays on";
+    EXPECT_EQ(Out().OpenStreams(), 1) << "the track stopped is closed";
     other->Stop();
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_FALSE(Voice(other->channel()).playing);
+    EXPECT_EQ(Out().OpenStreams(), 0);
     other->Play();
     Audio::FinishLoading();
     other->SetClip(nullptr);
     game.reset();
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_FALSE(Voice(other->channel()).playing);
     EXPECT_EQ(Audio::FindClip("GameLoop"), nullptr) << "let go of by everything: freed";
     Audio::Shutdown();
+}
+
+// What the device hears: every playing channel at its volume, summed and clamped; a paused channel, or
+// every channel under the listener pause, is silent and carries on where it stopped; a channel that ends
+// falls silent.
+TEST_F(AudioTest, TheOutputMixesChannelsAtTheirVolumeAndPauseHoldsThePosition) {
+    Detached();
+    WriteWav(dir / "Low.wav", 44100, 44100, 1000, 22050, 2000);  // 0.5 s at 1000, then 0.5 s at 2000
+    WriteWav(dir / "Loud.wav", 44100, 4410, 30000);              // 0.1 s
+    AudioClipRef low = Audio::LoadClip(dir / "Low.wav"), loud = Audio::LoadClip(dir / "Loud.wav");
+    Audio::FinishLoading();
+    AudioSource* a = Source(low);
+    AudioSource* b = Source(loud);
+    a->Play();
+    EXPECT_TRUE(AllNear(Listen(4410), 1000)) << "both channels of the frame, at full volume";
+    a->SetVolume(0.5f);
+    EXPECT_TRUE(AllNear(Listen(4410), 500));
+    a->SetVolume(1.0f);
+    b->Play();
+    EXPECT_TRUE(AllNear(Listen(2205), 31000)) << "the two summed";
+    auto group = std::make_shared<AudioMixerGroup>("Fx", 1.0f);
+    b->SetOutputAudioMixerGroup(group);
+    group->SetVolume(0.25f);
+    EXPECT_TRUE(AllNear(Listen(1102), 8500)) << "1000 + 30000 x 0.25";
+    group->SetVolume(1.0f);
+    WriteWav(dir / "Louder.wav", 44100, 4410, 20000);
+    AudioSource* c = Source(Audio::LoadClip(dir / "Louder.wav"));
+    Audio::FinishLoading();
+    c->Play();
+    EXPECT_TRUE(AllNear(Listen(1000), 32767)) << "a sum past full scale is clamped";
+    Listen(3410);  // the rest of the last one
+    EXPECT_TRUE(AllNear(Listen(4410), 1000)) << "the short ones are over: only the long clip sounds";
+    EXPECT_FALSE(Voice(b->channel()).playing);
+    EXPECT_FALSE(Voice(c->channel()).playing);
+    // Paused, the long clip is silent, and it carries on from where it was, 1103 frames before it turns
+    // to 2000.
+    constexpr size_t kToTurn = 22050 - (4410 + 4410 + 2205 + 1102 + 1000 + 3410 + 4410);
+    a->Pause();
+    EXPECT_TRUE(AllNear(Listen(44100), 0));
+    a->UnPause();
+    const auto carried = Listen(4410);
+    EXPECT_TRUE(AllNear({carried.begin(), carried.begin() + kToTurn * 2}, 1000));
+    EXPECT_TRUE(AllNear({carried.begin() + kToTurn * 2, carried.end()}, 2000)) << "not started over";
+    AudioListener::pause = true;
+    EXPECT_TRUE(AllNear(Listen(4410), 0));
+    AudioListener::pause = false;
+    EXPECT_TRUE(AllNear(Listen(4410), 2000));
+    a->Stop();
+    EXPECT_TRUE(AllNear(Listen(100), 0));
+
+    // Playing decoded effects and mixing them allocates nothing, on the game's side or the device's.
+    std::vector<int16_t> buffer(1024 * 2);
+    const uint64_t before = HeapAllocationCount();
+    for (int i = 0; i < 100; ++i) {
+        a->Play();
+        b->Play();
+        b->SetVolume(i % 2 ? 0.5f : 1.0f);
+        Out().Mix(buffer.data(), 1024);
+        if (i % 10 == 0) b->Stop();
+    }
+    EXPECT_EQ(HeapAllocationCount() - before, 0u);
+}
+
+// A long clip is decoded only when played; it is heard from its start once decoded, or, paused while it
+// decoded, only when unpaused; a looping one plays round again.
+TEST_F(AudioTest, AClipDecodedWhenPlayedIsHeardFromItsStart) {
+    Detached();
+    WriteWav(dir / "Speech.wav", 44100, 44100, 3000, 4410, 6000);  // 0.1 s at 3000, then 6000
+    AudioClipRef speech = Audio::LoadClip(dir / "Speech.wav", false, 0.5f);
+    ASSERT_TRUE(speech->onDemand());
+    Audio::FinishLoading();
+    EXPECT_EQ(Audio::DecodedBytes(), 0u);
+    AudioSource* s = Source(speech, /*loop=*/true);
+    s->Play();
+    Audio::FinishLoading();
+    EXPECT_TRUE(AllNear(Listen(4410), 3000)) << "from the first frame";
+    EXPECT_TRUE(AllNear(Listen(44100 - 4410), 6000));
+    EXPECT_TRUE(AllNear(Listen(4410), 3000)) << "round again";
+    s->Stop();
+    EXPECT_EQ(Audio::DecodedBytes(), 0u) << "no channel has it: freed";
+    s->Play();
+    s->Pause();
+    Audio::FinishLoading();
+    EXPECT_TRUE(AllNear(Listen(4410), 0)) << "decoded, and held paused";
+    s->UnPause();
+    EXPECT_TRUE(AllNear(Listen(4410), 3000));
+}
+
+// Music is decoded from its file as it plays, the same sound a whole decode gives, and round again when it
+// loops; at another device rate it is converted as it goes and lasts as long; without loop it ends.
+TEST_F(AudioTest, MusicIsDecodedAsItPlaysAndLoops) {
+    const auto file = std::filesystem::path(BEXO_ASSET_DIR) / "audio" / "IntroLoop.ogg";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no " << file;
+    int channels = 0, rate = 0;
+    short* whole = nullptr;
+    const int frames = stb_vorbis_decode_filename(file.string().c_str(), &channels, &rate, &whole);
+    ASSERT_GT(frames, 0);
+    ASSERT_EQ(channels, 2);
+    ASSERT_EQ(rate, 44100);
+    const std::vector<int16_t> reference(whole, whole + static_cast<size_t>(frames) * 2);
+    free(whole);
+
+    Detached();
+    AudioClipRef intro = Audio::LoadClip(file, /*streamed=*/true);
+    AudioSource* music = Source(intro, /*loop=*/true);
+    music->Play();
+    Audio::FinishLoading();
+    EXPECT_EQ(Audio::DecodedBytes(), 0u);
+    // The whole track and a second of the next time round, in device buffers as the device asks.
+    std::vector<int16_t> heard;
+    while (heard.size() < reference.size() + 44100 * 2) {
+        const auto block = Listen(1024);
+        heard.insert(heard.end(), block.begin(), block.end());
+    }
+    EXPECT_TRUE(std::equal(reference.begin(), reference.end(), heard.begin()))
+        << "the track as decoded whole";
+    EXPECT_TRUE(std::equal(heard.begin() + static_cast<std::ptrdiff_t>(reference.size()), heard.end(),
+                           reference.begin()))
+        << "round again from its start";
+
+    // At 48 kHz: converted as it goes, the same length.
+    Audio::Shutdown();
+    Detached(48000);
+    intro = Audio::LoadClip(file, true);
+    music->SetClip(intro);
+    music->loop = false;
+    music->Play();
+    Audio::FinishLoading();
+    int played = 0, peak = 0;
+    while (Voice(music->channel()).playing && played < 48000 * 30) {
+        peak = std::max(peak, Peak(Listen(1024)));
+        played += 1024;
+    }
+    EXPECT_GT(peak, 1000);
+    EXPECT_NEAR(played, intro->length() * 48000.0f, 2048.0f) << "ends after its length";
+    EXPECT_TRUE(AllNear(Listen(1024), 0));
+}
+
+// Every clip the game ships decodes to the length its header gives, and is not silent.
+TEST_F(AudioTest, EveryShippedClipDecodesToItsLengthAndSounds) {
+    Detached();
+    const std::filesystem::path folder = std::filesystem::path(BEXO_ASSET_DIR) / "audio";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".ogg") files.push_back(entry.path());
+    ASSERT_FALSE(files.empty()) << "the game's clips are in " << folder;
+    for (const auto& file : files) {
+        AudioClipRef clip = Audio::LoadClip(file);
+        Audio::FinishLoading();
+        ASSERT_TRUE(clip->loaded()) << file;
+        AudioSource* s = Source(clip);
+        s->Play();
+        int frames = 0, peak = 0;
+        while (Voice(s->channel()).playing && frames < 44100 * 60) {
+            peak = std::max(peak, Peak(Listen(1024)));
+            frames += 1024;
+        }
+        EXPECT_NEAR(frames, clip->length() * 44100.0f, 1024.0f + 64.0f) << file;
+        EXPECT_GT(peak, 1000) << file << " is silent";
+        s->SetClip(nullptr);
+        clip.reset();
+    }
+    EXPECT_EQ(Audio::DecodedBytes(), 0u) << "each freed once nothing holds it";
 }
 
 TEST_F(AudioTest, NoDeviceMeansTheNullOutputAndOneLine) {

@@ -160,7 +160,7 @@ void Audio::Init(AudioBackendKind kind) {
     ResetPlayCounts();
     if (kind == AudioBackendKind::SdlMixer) {
         std::string error;
-        if (auto sdl = detail::MakeSdlMixerBackend(&error)) {
+        if (auto sdl = detail::MakeDeviceBackend(&error)) {
             core.UseBackend(std::move(sdl));
             return;
         }

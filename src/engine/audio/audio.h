@@ -22,7 +22,8 @@
 namespace bexo {
 
 enum class AudioBackendKind {
-    /// The sound device through SDL_mixer; the null output, with one log line, when no device opens.
+    /// The sound device through SDL, mixed by the game itself; the null output, with one log line, when no
+    /// device opens.
     SdlMixer,
     /// No output at all: sources keep their state and positions, and plays are counted.
     Null,

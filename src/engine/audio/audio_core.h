@@ -27,8 +27,9 @@ public:
     /// once and its length in seconds written there; without, the output may decode it later (a clip
     /// that then fails plays silence and is named in one log line when first played).
     virtual bool Load(const std::filesystem::path& file, void** data, float* length, std::string* error) = 0;
-    /// As Load, for a clip played from its file as it goes (music) rather than decoded whole. An output
-    /// with nothing to gain from that loads it as any other clip.
+    /// As Load, for a clip played from its file as it goes (music) rather than decoded whole; the output
+    /// may open the file only when a channel starts it. An output with nothing to gain from that loads it
+    /// as any other clip.
     virtual bool LoadStream(const std::filesystem::path& file, void** data, float* length,
                             std::string* error) {
         return Load(file, data, length, error);
@@ -52,9 +53,31 @@ public:
     virtual void SetVolume(int channel, float volume) = 0;
 };
 
+/// The sound device's output, mixed by the game: one voice per channel, summed and clamped. Made without
+/// a device, it mixes only when Mix is called, so what it plays can be listened to.
+class DeviceOutput : public AudioBackend {
+public:
+    struct ChannelState {
+        bool playing = false;    // started and not yet at its end (a paused channel counts)
+        bool paused = false;     // also a pause asked for while its clip is still being decoded
+        bool streaming = false;  // plays the music stream
+        float volume = 0.0f;
+    };
+    virtual ChannelState Channel(int channel) = 0;
+    /// Music files open for decoding now.
+    virtual int OpenStreams() = 0;
+    /// The device's frames per second and samples per frame (16-bit, interleaved).
+    virtual int Rate() const = 0;
+    virtual int Channels() const = 0;
+    /// Mixes the next `frames` frames into `out`. Only an output made without a device mixes here.
+    virtual void Mix(int16_t* out, int frames) = 0;
+};
+
 std::unique_ptr<AudioBackend> MakeNullBackend();
-/// Null when no device opens; `error` says why.
-std::unique_ptr<AudioBackend> MakeSdlMixerBackend(std::string* error);
+/// The default sound device at 44.1 kHz, stereo, 16-bit. Null when no device opens; `error` says why.
+std::unique_ptr<AudioBackend> MakeDeviceBackend(std::string* error);
+/// The device's output with no device behind it, at the given format.
+std::unique_ptr<DeviceOutput> MakeDetachedDeviceOutput(int rate, int channels);
 
 /// The one line said of a clip that cannot be read (it plays silence).
 void WarnUnreadableClip(const std::string& name, const std::string& reason);
