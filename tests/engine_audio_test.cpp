@@ -572,8 +572,8 @@ TEST_F(AudioTest, LongClipsAreDecodedWhenPlayedAndFreedAfter) {
     EXPECT_TRUE(voice->loaded());
     EXPECT_NEAR(voice->length(), 1.0f, 1e-3f);
     Audio::FinishLoading();
-    // The output's frames: 44.1 kHz, 16-bit stereo.
-    constexpr size_t kShort = 4410 * 4, kVoice = 44100 * 4, kBlip = 13230 * 4;
+    // Kept at the output's 44.1 kHz in 16 bits, in the one channel the files have.
+    constexpr size_t kShort = 4410 * 2, kVoice = 44100 * 2, kBlip = 13230 * 2;
     EXPECT_EQ(Audio::DecodedBytes(), kShort) << "only the short clip is decoded up front";
 
     AudioSource* a = Source(voice);

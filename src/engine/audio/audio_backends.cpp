@@ -53,7 +53,7 @@ bool IsOgg(const std::filesystem::path& file) {
     return in && std::memcmp(magic, "OggS", 4) == 0;
 }
 
-// Converts a whole sound to the device's format; false with SDL's error when SDL cannot.
+// Converts a whole sound to the rate and channel count of `to`; false with SDL's error when SDL cannot.
 bool Convert(SDL_AudioFormat format, int channels, int rate, const void* data, size_t bytes, const Format& to,
              std::vector<int16_t>* out, std::string* error) {
     SDL_AudioStream* s = SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate, AUDIO_S16SYS,
@@ -78,22 +78,33 @@ bool Convert(SDL_AudioFormat format, int channels, int rate, const void* data, s
     return true;
 }
 
-// Decodes an Ogg Vorbis or WAV file whole into the device's format.
+// The format a decoded sound is kept in: the device's rate, and one channel when the file has one (the
+// mixer spreads it over the device's channels), else the device's channel count.
+Format KeptFormat(int fileChannels, const Format& device) {
+    Format f = device;
+    if (fileChannels == 1) f.channels = 1;
+    return f;
+}
+
+// Decodes an Ogg Vorbis or WAV file whole at the device's rate; `channels` is what it is kept in.
 bool DecodeWhole(const std::filesystem::path& file, const Format& to, std::vector<int16_t>* out,
-                 std::string* error) {
+                 int* channels, std::string* error) {
     const std::string name = file.string();
     if (IsOgg(file)) {
-        int channels = 0, rate = 0;
+        int fileChannels = 0, rate = 0;
         short* samples = nullptr;
-        const int frames = stb_vorbis_decode_filename(name.c_str(), &channels, &rate, &samples);
-        if (frames < 0 || !samples || channels <= 0 || rate <= 0) {
+        const int frames = stb_vorbis_decode_filename(name.c_str(), &fileChannels, &rate, &samples);
+        if (frames < 0 || !samples || fileChannels <= 0 || rate <= 0) {
             free(samples);
             *error = "not a readable Ogg Vorbis file: " + name;
             return false;
         }
-        const bool ok = Convert(AUDIO_S16SYS, channels, rate, samples,
-                                static_cast<size_t>(frames) * static_cast<size_t>(channels) * sizeof(short),
-                                to, out, error);
+        const Format kept = KeptFormat(fileChannels, to);
+        *channels = kept.channels;
+        const bool ok =
+            Convert(AUDIO_S16SYS, fileChannels, rate, samples,
+                    static_cast<size_t>(frames) * static_cast<size_t>(fileChannels) * sizeof(short), kept,
+                    out, error);
         free(samples);
         return ok;
     }
@@ -104,7 +115,9 @@ bool DecodeWhole(const std::filesystem::path& file, const Format& to, std::vecto
         *error = std::string("neither Ogg Vorbis nor a readable WAV file (") + SDL_GetError() + "): " + name;
         return false;
     }
-    const bool ok = Convert(spec.format, spec.channels, spec.freq, buf, len, to, out, error);
+    const Format kept = KeptFormat(spec.channels, to);
+    *channels = kept.channels;
+    const bool ok = Convert(spec.format, spec.channels, spec.freq, buf, len, kept, out, error);
     SDL_FreeWAV(buf);
     return ok;
 }
@@ -309,7 +322,7 @@ public:
             if (length)
                 *length = clip->music ? clip->music->length
                                       : static_cast<float>(static_cast<double>(clip->pcm.size()) /
-                                                           format_.channels / format_.rate);
+                                                           std::max(clip->pcmChannels, 1) / format_.rate);
         }
         std::lock_guard lock(mutex_);
         *data = clip.get();
@@ -433,7 +446,8 @@ private:
         std::filesystem::path file;
         bool stream = false;       // opened as music: decoded from the file as it plays
         bool onDemand = false;     // decoded (or opened) when a channel starts it, freed when none has it
-        std::vector<int16_t> pcm;  // an effect, decoded: the device's frames
+        std::vector<int16_t> pcm;  // an effect, decoded: frames at the device's rate ...
+        int pcmChannels = 0;       // ... of one channel, or of the device's
         std::unique_ptr<Music> music;
         State state = State::Queued;
         bool freed = false;   // let go of while it was being decoded
@@ -450,6 +464,7 @@ private:
         const Clip* clip = nullptr;
         const int16_t* pcm = nullptr;  // an effect's frames ...
         size_t frames = 0, position = 0;
+        int pcmChannels = 0;     // one: spread over every channel of the device
         Music* music = nullptr;  // ... or the music stream
         int gain = kUnity;
         bool active = false, paused = false, loop = false;
@@ -509,6 +524,14 @@ private:
         for (size_t i = 0; i < samples; ++i)
             to[i] += from[i] * gain;
     }
+    // One channel's frames into every channel of the device's.
+    void AccumulateSpread(const int16_t* from, int gain, size_t atFrame, size_t frames) {
+        const size_t channels = static_cast<size_t>(format_.channels);
+        int* to = mix_.data() + atFrame * channels;
+        for (size_t i = 0; i < frames; ++i)
+            for (size_t c = 0; c < channels; ++c)
+                to[i * channels + c] += from[i] * gain;
+    }
     void MixEffect(Voice& v, int frames) {
         const size_t channels = static_cast<size_t>(format_.channels);
         size_t done = 0;
@@ -521,7 +544,10 @@ private:
                 v.position = 0;
             }
             const size_t n = std::min(v.frames - v.position, static_cast<size_t>(frames) - done);
-            Accumulate(v.pcm + v.position * channels, v.gain, done * channels, n * channels);
+            if (v.pcmChannels == 1 && channels != 1)
+                AccumulateSpread(v.pcm + v.position, v.gain, done, n);
+            else
+                Accumulate(v.pcm + v.position * channels, v.gain, done * channels, n * channels);
             v.position += n;
             done += n;
         }
@@ -554,6 +580,7 @@ private:
                 Forget(clip);
             } else {
                 clip->pcm = std::move(opened.pcm);
+                clip->pcmChannels = opened.pcmChannels;
                 clip->music = std::move(opened.music);
                 clip->state = ok ? Clip::State::Ready : Clip::State::Failed;
                 clip->error = std::move(error);
@@ -567,7 +594,7 @@ private:
     }
     // Decodes an effect whole, or opens a stream; false with the reason.
     bool Open(Clip& clip, std::string* error) const {
-        if (!clip.stream) return DecodeWhole(clip.file, format_, &clip.pcm, error);
+        if (!clip.stream) return DecodeWhole(clip.file, format_, &clip.pcm, &clip.pcmChannels, error);
         auto music = std::make_unique<Music>();
         if (!music->Open(clip.file, format_, error)) return false;
         clip.music = std::move(music);
@@ -583,7 +610,8 @@ private:
         v->clip = &clip;
         v->music = clip.music.get();
         v->pcm = clip.pcm.data();
-        v->frames = clip.pcm.size() / static_cast<size_t>(format_.channels);
+        v->pcmChannels = std::max(clip.pcmChannels, 1);
+        v->frames = clip.pcm.size() / static_cast<size_t>(v->pcmChannels);
         v->position = 0;
         v->loop = loop;
         v->paused = paused;
