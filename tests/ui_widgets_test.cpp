@@ -5,8 +5,12 @@
 
 #include <SDL_ttf.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -691,6 +695,133 @@ TEST_F(UiFontTest, ALargeLetterOutsideTheLargeTiersIsDrawnAtItsSizeFromASmallerO
     EXPECT_NEAR(ink[1].width, ink[0].width, 3.0f) << "the same letter, the same width";
     EXPECT_NEAR(ink[1].y, ink[0].y, 3.0f) << "on the same baseline";
     EXPECT_GT(ink[1].height, ink[0].height + 10.0f) << "with its accent above";
+}
+
+// The font is read without SDL_ttf; SDL_ttf's own reading of the same file is the reference for what the
+// interface was laid out with: the line's metrics, every advance and kerning pair at the size they are
+// read at, and each glyph's picture at every tier, placed from the pen and the baseline.
+TEST_F(UiFontTest, MetricsAndPicturesAreTheOnesSdlTtfReadsFromTheFile) {
+    std::vector<uint32_t> cps;
+    for (uint32_t c = 32; c < 127; ++c)
+        cps.push_back(c);
+    for (uint32_t c = 160; c < 256; ++c)
+        cps.push_back(c);
+    for (uint32_t c : {0x2013u, 0x2026u, 0x20acu, 0x2192u, 0x2605u, 0x2665u, 0xfffdu})
+        cps.push_back(c);
+    ASSERT_EQ(TTF_Init(), 0);
+    for (FontStyle style : {FontStyle::Regular, FontStyle::Bold}) {
+        const Font* f = Font::Get(style);
+        if (!f) continue;
+        SCOPED_TRACE(f->path());
+        const std::vector<uint8_t>& atlas = f->atlas();
+        for (int t = 0; t < Font::kTierCount; ++t) {
+            const int px = Font::kTierPixels[t];
+            TTF_Font* ref = TTF_OpenFont(f->path().c_str(), px);
+            ASSERT_NE(ref, nullptr);
+            TTF_SetFontHinting(ref, TTF_HINTING_NONE);
+            const bool readsMetrics = t == Font::kTierCount - 1;
+            if (readsMetrics) {
+                EXPECT_NEAR(f->Ascent(px), TTF_FontAscent(ref), 1e-3);
+                EXPECT_NEAR(f->Descent(px), -TTF_FontDescent(ref), 1e-3);
+                EXPECT_NEAR(f->LineHeight(px), TTF_FontLineSkip(ref), 1e-3);
+                for (uint32_t a = 32; a < 127; ++a)
+                    for (uint32_t b = 32; b < 127; ++b)
+                        ASSERT_NEAR(f->Kerning(a, b, px), TTF_GetFontKerningSizeGlyphs32(ref, a, b), 1e-3)
+                            << static_cast<char>(a) << static_cast<char>(b);
+            }
+            for (uint32_t cp : cps) {
+                if (!TTF_GlyphIsProvided32(ref, cp)) continue;
+                int minx, maxx, miny, maxy, advance = 0;
+                ASSERT_EQ(TTF_GlyphMetrics32(ref, cp, &minx, &maxx, &miny, &maxy, &advance), 0);
+                if (readsMetrics) {
+                    EXPECT_NEAR(f->Advance(cp, px), advance, 1e-3) << "U+" << std::hex << cp;
+                }
+                int drawn = -1;
+                const Font::GlyphImage* img = f->Image(cp, t, &drawn);
+                if (img && drawn != t) continue;  // a letter the large tiers leave out
+                SDL_Surface* s =
+                    TTF_RenderGlyph32_Shaded(ref, cp, SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 0});
+                if (!s) {  // nothing to draw, as for a blank
+                    EXPECT_EQ(img, nullptr) << "U+" << std::hex << cp << " at " << std::dec << px;
+                    continue;
+                }
+                ASSERT_EQ(s->format->BytesPerPixel, 1);
+                // The surface's first column is at the pen (or at the ink, when that reaches left of it), its
+                // first row at the line's top, ascent above the baseline. Coverage within 32 levels, in the
+                // same place.
+                const int originX = std::min(0, minx), originY = TTF_FontAscent(ref);
+                auto ours = [&](int x, int y) -> int {  // from the pen and the baseline, y up
+                    if (!img) return 0;
+                    const int ix = x - img->left, iy = img->top - y;
+                    if (ix < 0 || iy < 0 || ix >= img->w || iy >= img->h) return 0;
+                    return atlas[static_cast<size_t>(img->y + iy) * static_cast<size_t>(f->atlasWidth()) +
+                                 img->x + static_cast<size_t>(ix)];
+                };
+                int worst = 0, theirInk = 0;
+                for (int y = 0; y < s->h; ++y)
+                    for (int x = 0; x < s->w; ++x) {
+                        const int theirs = static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x];
+                        const int mine = ours(originX + x, originY - y);
+                        worst = std::max(worst, std::abs(theirs - mine));
+                        theirInk += theirs;
+                    }
+                SDL_FreeSurface(s);
+                EXPECT_LE(worst, 32) << "U+" << std::hex << cp << " at " << std::dec << px << " px";
+                EXPECT_EQ(img != nullptr, theirInk > 0) << "U+" << std::hex << cp << " at " << std::dec << px;
+            }
+            TTF_CloseFont(ref);
+        }
+    }
+    TTF_Quit();
+}
+
+// A file that is missing, empty, or not a whole font is turned away with a one-line reason; a font cut
+// short is not read past its end.
+TEST(FontFiles, OnesThatAreNotAWholeFontAreRefusedWithAReason) {
+    std::string error;
+    std::unique_ptr<Font> real = Font::Load(Font::SearchPaths(FontStyle::Regular).back(), &error);
+    if (!real) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core): " << error;
+    std::string bytes;
+    {
+        std::FILE* in = std::fopen(real->path().c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;)
+            bytes.append(buf, n);
+        std::fclose(in);
+    }
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bexo-font-files-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty.ttf", "", "is empty"},
+        {"three.ttf", std::string("\0\1\0", 3), "cannot open the font"},
+        {"text.ttf", "this is a text file and no font at all\n", "cannot open the font"},
+        {"header.ttf", bytes.substr(0, 40), "cannot open the font"},
+        {"half.ttf", bytes.substr(0, bytes.size() / 2), "cannot open the font"},
+        {"short.ttf", bytes.substr(0, bytes.size() - 1), "cannot open the font"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path file = dir / c.name;
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(c.content.data(), 1, c.content.size(), out);
+        std::fclose(out);
+        error.clear();
+        EXPECT_EQ(Font::Load(file.string(), &error), nullptr) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find(file.string()), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.name << ": " << error;
+    }
+    error.clear();
+    EXPECT_EQ(Font::Load((dir / "missing.ttf").string(), &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(UiTest, WithoutAFontTheInterfaceRunsOnWithoutText) {

@@ -1,14 +1,18 @@
 #include "app/window/fps_overlay.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
 #include <epoxy/gl.h>
+#include <stb_truetype.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "engine/render/gl_shader.h"
+#include "engine/storage/data_folder.h"
+#include "engine/ui/font.h"
 
 namespace bexo {
 
@@ -35,13 +39,6 @@ void main() {
     oColor = vec4(uColor.rgb, a);
 }
 )";
-
-struct FontCloser {
-    TTF_Font* f;
-    ~FontCloser() {
-        if (f) TTF_CloseFont(f);
-    }
-};
 }  // namespace
 
 FpsOverlay::~FpsOverlay() {
@@ -49,60 +46,72 @@ FpsOverlay::~FpsOverlay() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (program_) glDeleteProgram(program_);
-    if (ttfStarted_) TTF_Quit();
 }
 
 bool FpsOverlay::Init(int pixelHeight, std::string* error) {
-    if (TTF_Init() != 0) {
-        if (error) *error = std::string("text off: ") + TTF_GetError();
-        return false;
-    }
-    ttfStarted_ = true;
-    FontCloser font{nullptr};
+    std::optional<std::string> bytes;
     for (const char* path : kFontPaths) {
-        font.f = TTF_OpenFont(path, pixelHeight);
-        if (font.f) break;
+        std::string why;
+        bytes = ReadFile(path, &why);
+        if (bytes && IsWholeFontFile(*bytes)) break;
+        bytes.reset();
     }
-    if (!font.f) {
+    stbtt_fontinfo font;
+    const auto* data = bytes ? reinterpret_cast<const unsigned char*>(bytes->data()) : nullptr;
+    if (!data || !stbtt_InitFont(&font, data, stbtt_GetFontOffsetForIndex(data, 0))) {
         if (error)
             *error = std::string("no font for the frame-rate read-out (tried ") + kFontPaths[0] + " and " +
                      kFontPaths[1] + "); running without it";
         return false;
     }
-    TTF_SetFontKerning(font.f, 0);  // glyphs are laid out one by one from their advances
-    SDL_Surface* strip = TTF_RenderUTF8_Blended(font.f, kGlyphs, SDL_Color{255, 255, 255, 255});
-    if (!strip) {
-        if (error) *error = std::string("text off: ") + TTF_GetError();
-        return false;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(strip, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(strip);
-    if (!rgba) {
-        if (error) *error = std::string("text off: ") + SDL_GetError();
-        return false;
-    }
-    atlasW_ = rgba->w;
-    atlasH_ = rgba->h;
+    // The glyphs side by side, each its advance rounded to whole pixels, on one baseline; white, with the
+    // coverage as alpha.
+    const float scale = stbtt_ScaleForMappingEmToPixels(&font, static_cast<float>(pixelHeight));
+    int ascent = 0, descent = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(&font, &ascent, &descent, &lineGap);
+    const int baseline = static_cast<int>(std::ceil(static_cast<float>(ascent) * scale));
+    atlasH_ = baseline + static_cast<int>(std::ceil(static_cast<float>(-descent) * scale));
     float pen = 0;
     for (size_t i = 0; i < std::strlen(kGlyphs); ++i) {
-        int minx, maxx, miny, maxy, advance = 0;
-        TTF_GlyphMetrics(font.f, static_cast<Uint16>(kGlyphs[i]), &minx, &maxx, &miny, &maxy, &advance);
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&font, kGlyphs[i], &advance, &bearing);
         glyphX_[i] = pen;
-        glyphW_[i] = static_cast<float>(advance);
-        pen += static_cast<float>(advance);
+        glyphW_[i] = std::round(static_cast<float>(advance) * scale);
+        pen += glyphW_[i];
+    }
+    atlasW_ = static_cast<int>(pen);
+    if (atlasW_ <= 0 || atlasH_ <= 0) {
+        if (error) *error = "text off: the read-out's font has no size";
+        return false;
+    }
+    std::vector<uint32_t> rgba(static_cast<size_t>(atlasW_) * static_cast<size_t>(atlasH_), 0x00ffffffu);
+    std::vector<uint8_t> glyph;
+    for (size_t i = 0; i < std::strlen(kGlyphs); ++i) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetCodepointBitmapBox(&font, kGlyphs[i], scale, scale, &x0, &y0, &x1, &y1);
+        const int w = x1 - x0, h = y1 - y0;
+        if (w <= 0 || h <= 0) continue;
+        glyph.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        stbtt_MakeCodepointBitmap(&font, glyph.data(), w, h, w, scale, scale, kGlyphs[i]);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int ax = static_cast<int>(glyphX_[i]) + x0 + x, ay = baseline + y0 + y;
+                if (ax < 0 || ax >= atlasW_ || ay < 0 || ay >= atlasH_) continue;
+                uint32_t& p =
+                    rgba[static_cast<size_t>(ay) * static_cast<size_t>(atlasW_) + static_cast<size_t>(ax)];
+                const uint32_t a = std::max(p >> 24, uint32_t{glyph[static_cast<size_t>(y * w + x)]});
+                p = (a << 24) | 0x00ffffffu;  // bytes R, G, B, A in memory
+            }
     }
 
     glGenTextures(1, &tex_);
     glBindTexture(GL_TEXTURE_2D, tex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasW_, atlasH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    SDL_FreeSurface(rgba);
 
     std::string header =
         epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";

@@ -39,7 +39,6 @@ private:
     float verts_[(kMaxChars + 1) * 6 * 4] = {};
     int vertCount_ = 0;
     bool dirty_ = true;
-    bool ttfStarted_ = false;
     double acc_ = 0.0, worst_ = 0.0;
     int frames_ = 0;
 };

@@ -1,7 +1,7 @@
 #include "engine/ui/font.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
+#include <stb_truetype.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -11,6 +11,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -61,6 +63,35 @@ size_t CodePointCount(std::string_view s) {
 
 namespace {
 
+// Big-endian numbers in a font file; 0 past its end.
+uint32_t ReadU16(const std::string& b, size_t at) {
+    if (at + 2 > b.size()) return 0;
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at]) << 8 | static_cast<uint8_t>(b[at + 1]));
+}
+uint32_t ReadU32(const std::string& b, size_t at) {
+    return ReadU16(b, at) << 16 | ReadU16(b, at + 2);
+}
+
+}  // namespace
+
+bool IsWholeFontFile(const std::string& bytes) {
+    // 16 bytes hold a font's or a collection's header, all the font reader looks at to find the font.
+    if (bytes.size() < 16) return false;
+    const int offset = stbtt_GetFontOffsetForIndex(reinterpret_cast<const unsigned char*>(bytes.data()), 0);
+    if (offset < 0) return false;
+    const auto font = static_cast<size_t>(offset);
+    if (font + 12 > bytes.size()) return false;
+    const size_t tables = ReadU16(bytes, font + 4);
+    if (tables == 0 || font + 12 + 16 * tables > bytes.size()) return false;
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t entry = font + 12 + 16 * i;
+        if (uint64_t{ReadU32(bytes, entry + 8)} + ReadU32(bytes, entry + 12) > bytes.size()) return false;
+    }
+    return true;
+}
+
+namespace {
+
 constexpr int kAtlasWidth = 1024;
 constexpr int kPad = 2;  // empty pixels round each picture, so filtering never picks up a neighbour
 constexpr int kRef = Font::kTierPixels[Font::kTierCount - 1];  // metrics are read at the largest tier
@@ -92,19 +123,31 @@ struct Picture {
     std::vector<uint8_t> alpha;
 };
 
-struct TtfSession {
-    bool started = TTF_Init() == 0;
-    ~TtfSession() {
-        if (started) TTF_Quit();
-    }
-};
+// Sizes are worked out in fixed point: a font's units times a 16.16 scale (64ths of a pixel per em over
+// units per em) give 64ths of a pixel, rounded half away from zero. The outlines are placed on that
+// 1/64-pixel grid before they are rasterized, and the metrics are whole pixels rounded from it.
+long MulFix(long a, long b) {
+    const bool negative = (a < 0) != (b < 0);
+    const int64_t c = (std::abs(static_cast<int64_t>(a)) * std::abs(static_cast<int64_t>(b)) + 0x8000) >> 16;
+    return static_cast<long>(negative ? -c : c);
+}
+long DivFix(long a, long b) {
+    return static_cast<long>(((static_cast<int64_t>(a) << 16) + b / 2) / b);  // both positive here
+}
+long FloorPixels(long v) {
+    return (v & -64L) / 64;
+}
+long CeilPixels(long v) {
+    return ((v + 63) & -64L) / 64;
+}
+long RoundPixels(long v) {
+    return ((v + 32) & -64L) / 64;
+}
 
-struct OpenFont {
-    TTF_Font* f = nullptr;
-    ~OpenFont() {
-        if (f) TTF_CloseFont(f);
-    }
-};
+// Curves are cut into straight lines at most this far (in pixels) from the true outline. The lines run
+// inside the curves, so coarse cuts make round letters visibly thinner; at this one the coverage is
+// within a few levels of the outline's.
+constexpr float kFlatness = 0.08f;
 
 struct Library {
     std::vector<std::string> paths[2];
@@ -196,97 +239,127 @@ const std::vector<std::string>& Font::SearchPaths(FontStyle style) {
 
 std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
     const auto start = std::chrono::steady_clock::now();
-    TtfSession ttf;
-    if (!ttf.started) {
-        if (error) *error = std::string("text off: ") + TTF_GetError();
-        return nullptr;
-    }
-    // Read once and opened from memory at every tier: through a file, the font engine seeks and reads
-    // the file in small pieces for every glyph, which was most of the load's time.
     std::string why;
     const std::optional<std::string> bytes = ReadFile(path, &why);
     if (!bytes || bytes->empty()) {
         if (error) *error = bytes ? "the font " + path + " is empty" : why;
         return nullptr;
     }
-    std::array<OpenFont, kTierCount> faces;  // closed before `bytes` goes
-    for (int t = 0; t < kTierCount; ++t) {
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-        faces[static_cast<size_t>(t)].f = rw ? TTF_OpenFontRW(rw, 1, kTierPixels[t]) : nullptr;
-        if (!faces[static_cast<size_t>(t)].f) {
-            if (error) *error = "cannot open the font " + path + ": " + TTF_GetError();
-            return nullptr;
-        }
-        // Unhinted: every tier has the same shapes and advances, so text scales between them evenly, and
-        // the atlas is made in half the time the auto-hinter takes.
-        TTF_SetFontHinting(faces[static_cast<size_t>(t)].f, TTF_HINTING_NONE);
-        TTF_SetFontKerning(faces[static_cast<size_t>(t)].f, 1);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes->data());
+    stbtt_fontinfo info;
+    if (!IsWholeFontFile(*bytes) || !stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
+        if (error) *error = "cannot open the font " + path + ": it is not a whole TrueType font";
+        return nullptr;
     }
+    const long unitsPerEm = ReadU16(*bytes, static_cast<size_t>(info.head) + 18);
+    if (unitsPerEm < 16 || unitsPerEm > 16384) {
+        if (error)
+            *error = "cannot open the font " + path + ": its em has " + std::to_string(unitsPerEm) + " units";
+        return nullptr;
+    }
+    long scale[kTierCount];  // font units to 1/64 pixel, at each tier
+    for (int t = 0; t < kTierCount; ++t)
+        scale[t] = DivFix(kTierPixels[t] * 64L, unitsPerEm);
+    const long ref = scale[kTierCount - 1];
+
     static std::atomic<uint32_t> nextSerial = 1;
     std::unique_ptr<Font> font(new Font());
     font->path_ = path;
     font->serial_ = nextSerial++;
-    TTF_Font* ref = faces[kTierCount - 1].f;
+    // The line's metrics come from the horizontal header, each rounded up to a whole pixel at the
+    // reference size (the descent is negative there, so it rounds towards the baseline).
+    int ascent = 0, descent = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
     const float em = static_cast<float>(kRef);
-    font->ascent_ = static_cast<float>(TTF_FontAscent(ref)) / em;
-    font->descent_ = static_cast<float>(-TTF_FontDescent(ref)) / em;
-    font->lineSkip_ = static_cast<float>(TTF_FontLineSkip(ref)) / em;
+    font->ascent_ = static_cast<float>(CeilPixels(MulFix(ascent, ref))) / em;
+    font->descent_ = static_cast<float>(-CeilPixels(MulFix(descent, ref))) / em;
+    font->lineSkip_ = static_cast<float>(CeilPixels(MulFix(ascent - descent + lineGap, ref))) / em;
     std::fill(std::begin(font->latin_), std::end(font->latin_), static_cast<int16_t>(-1));
 
     std::vector<Picture> pictures;
+    std::vector<uint8_t> canvas;
     for (uint32_t cp : CodePoints()) {
-        if (!TTF_GlyphIsProvided32(ref, cp)) continue;
+        const int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        if (glyph == 0) continue;
         Glyph g;
         g.cp = cp;
-        int minx, maxx, miny, maxy, advance = 0;
-        if (TTF_GlyphMetrics32(ref, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) continue;
-        g.advance = static_cast<float>(advance) / em;
+        int advance = 0, bearing = 0;
+        stbtt_GetGlyphHMetrics(&info, glyph, &advance, &bearing);
+        // A whole number of pixels at the reference size, rounded up.
+        g.advance = static_cast<float>(CeilPixels(MulFix(advance, ref))) / em;
         const int index = static_cast<int>(font->glyphs_.size());
-        for (int t = 0; t < kTierCount; ++t) {
+        stbtt_vertex* shape = nullptr;
+        const int points = stbtt_GetGlyphShape(&info, glyph, &shape);
+        std::vector<stbtt_vertex> scaled(shape, shape + std::max(points, 0));
+        // A soft hyphen shows only where a line is broken at it, which the layout never does: it has
+        // no picture, only its advance.
+        const bool drawn = points > 0 && cp != 0xad;
+        for (int t = 0; drawn && t < kTierCount; ++t) {
             if (t >= kFirstPlainTier && !InEveryTier(cp)) break;
-            TTF_Font* face = faces[static_cast<size_t>(t)].f;
-            if (TTF_GlyphMetrics32(face, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) continue;
-            // Shaded, a glyph comes as one byte per pixel whose value is its coverage: nothing to convert,
-            // and half the time of a blended one.
-            SDL_Surface* s =
-                TTF_RenderGlyph32_Shaded(face, cp, SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 0});
-            if (!s) continue;
-            if (s->format->BytesPerPixel != 1) {
-                SDL_FreeSurface(s);
-                continue;
+            // The outline at this size, in 1/64 pixel; unhinted, so every tier has the same shapes and
+            // advances and text scales between them evenly.
+            long x0 = LONG_MAX, y0 = LONG_MAX, x1 = LONG_MIN, y1 = LONG_MIN;
+            bool fits = true;
+            for (int k = 0; k < points; ++k) {
+                const stbtt_vertex& from = shape[k];
+                stbtt_vertex& to = scaled[static_cast<size_t>(k)];
+                // A point, then a curve's control point, then a cubic's second one; only what the
+                // vertex's type uses is set.
+                const short in[6] = {from.x, from.y, from.cx, from.cy, from.cx1, from.cy1};
+                short* out[6] = {&to.x, &to.y, &to.cx, &to.cy, &to.cx1, &to.cy1};
+                const int used = from.type == STBTT_vcubic ? 6 : from.type == STBTT_vcurve ? 4 : 2;
+                for (int c = 0; c < used; ++c) {
+                    const long v = MulFix(in[c], scale[t]);
+                    fits = fits && v >= SHRT_MIN && v <= SHRT_MAX;
+                    *out[c] = static_cast<short>(std::clamp<long>(v, SHRT_MIN, SHRT_MAX));
+                }
+                // The box of the points the outline passes through and of its control points.
+                for (int c = 0; c < used; c += 2) {
+                    x0 = std::min(x0, static_cast<long>(*out[c]));
+                    x1 = std::max(x1, static_cast<long>(*out[c]));
+                    y0 = std::min(y0, static_cast<long>(*out[c + 1]));
+                    y1 = std::max(y1, static_cast<long>(*out[c + 1]));
+                }
             }
-            // The surface starts at the pen (or at the ink, when that reaches left of it) and at the
-            // line's top, ascent above the baseline. Only the ink is kept.
-            int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
-            const auto* rows = static_cast<const uint8_t*>(s->pixels);
-            for (int y = 0; y < s->h; ++y) {
-                const uint8_t* row = rows + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
-                for (int x = 0; x < s->w; ++x)
-                    if (row[x]) {
-                        x0 = std::min(x0, x), x1 = std::max(x1, x);
-                        y0 = std::min(y0, y), y1 = std::max(y1, y);
+            if (!fits || x1 < x0) continue;  // reaching over four ems from its origin: not a letter
+            // The bitmap's box in whole pixels, rows from the top.
+            const int left = static_cast<int>(FloorPixels(x0)), right = static_cast<int>(CeilPixels(x1));
+            const int topRow = static_cast<int>(-CeilPixels(y1)),
+                      bottomRow = static_cast<int>(-FloorPixels(y0));
+            const int w = right - left, h = bottomRow - topRow;
+            if (w <= 0 || h <= 0) continue;
+            canvas.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+            stbtt__bitmap bitmap{w, h, w, canvas.data()};
+            // One byte of coverage per pixel; the curves are cut into lines a small fraction of a pixel
+            // from the true outline, so round letters keep their weight.
+            stbtt_Rasterize(&bitmap, kFlatness, scaled.data(), points, 1.0f / 64, 1.0f / 64, 0, 0, left,
+                            topRow, 1, nullptr);
+            // Only the ink is kept.
+            int ix0 = w, iy0 = h, ix1 = -1, iy1 = -1;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (canvas[static_cast<size_t>(y * w + x)]) {
+                        ix0 = std::min(ix0, x), ix1 = std::max(ix1, x);
+                        iy0 = std::min(iy0, y), iy1 = std::max(iy1, y);
                     }
-            }
-            if (x1 >= x0) {
-                Picture p;
-                p.glyph = index;
-                p.tier = t;
-                p.w = x1 - x0 + 1;
-                p.h = y1 - y0 + 1;
-                p.alpha.resize(static_cast<size_t>(p.w * p.h));
-                for (int y = 0; y < p.h; ++y)
-                    std::memcpy(&p.alpha[static_cast<size_t>(y * p.w)],
-                                rows + static_cast<size_t>(y0 + y) * static_cast<size_t>(s->pitch) + x0,
-                                static_cast<size_t>(p.w));
-                GlyphImage& img = g.image[t];
-                img.w = static_cast<uint16_t>(p.w);
-                img.h = static_cast<uint16_t>(p.h);
-                img.left = static_cast<int16_t>(std::min(0, minx) + x0);
-                img.top = static_cast<int16_t>(TTF_FontAscent(face) - y0);
-                pictures.push_back(std::move(p));
-            }
-            SDL_FreeSurface(s);
+            if (ix1 < ix0) continue;
+            Picture p;
+            p.glyph = index;
+            p.tier = t;
+            p.w = ix1 - ix0 + 1;
+            p.h = iy1 - iy0 + 1;
+            p.alpha.resize(static_cast<size_t>(p.w * p.h));
+            for (int y = 0; y < p.h; ++y)
+                std::memcpy(&p.alpha[static_cast<size_t>(y * p.w)],
+                            &canvas[static_cast<size_t>((iy0 + y) * w + ix0)], static_cast<size_t>(p.w));
+            GlyphImage& img = g.image[t];
+            img.w = static_cast<uint16_t>(p.w);
+            img.h = static_cast<uint16_t>(p.h);
+            img.left = static_cast<int16_t>(left + ix0);
+            img.top = static_cast<int16_t>(-(topRow + iy0));
+            pictures.push_back(std::move(p));
         }
+        stbtt_FreeShape(&info, shape);
         if (cp < 256)
             font->latin_[cp] = static_cast<int16_t>(index);
         else {
@@ -301,13 +374,30 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
     }
     font->fallback_ = font->IndexOf('?');
 
-    // Kerning between printable ASCII letters, read once at the reference size.
+    // Kerning between printable ASCII letters, from the font's 'kern' table (not its GPOS pairs), read
+    // once at the reference size and rounded to whole pixels there.
     font->kerning_.assign(95 * 95, 0.0f);
-    for (uint32_t a = 32; a < 127; ++a)
-        for (uint32_t b = 32; b < 127; ++b) {
-            int k = TTF_GetFontKerningSizeGlyphs32(ref, a, b);
-            font->kerning_[(a - 32) * 95 + (b - 32)] = static_cast<float>(k) / em;
-        }
+    std::vector<stbtt_kerningentry> pairs(
+        static_cast<size_t>(std::max(0, stbtt_GetKerningTableLength(&info))));
+    if (!pairs.empty()) {
+        pairs.resize(
+            static_cast<size_t>(stbtt_GetKerningTable(&info, pairs.data(), static_cast<int>(pairs.size()))));
+        auto byPair = [](const stbtt_kerningentry& a, const stbtt_kerningentry& b) {
+            return a.glyph1 != b.glyph1 ? a.glyph1 < b.glyph1 : a.glyph2 < b.glyph2;
+        };
+        std::sort(pairs.begin(), pairs.end(), byPair);
+        int ascii[95];
+        for (int c = 0; c < 95; ++c)
+            ascii[c] = stbtt_FindGlyphIndex(&info, c + 32);
+        for (int a = 0; a < 95; ++a)
+            for (int b = 0; b < 95; ++b) {
+                const stbtt_kerningentry key{ascii[a], ascii[b], 0};
+                auto it = std::lower_bound(pairs.begin(), pairs.end(), key, byPair);
+                if (it == pairs.end() || it->glyph1 != ascii[a] || it->glyph2 != ascii[b]) continue;
+                font->kerning_[static_cast<size_t>(a * 95 + b)] =
+                    static_cast<float>(RoundPixels(MulFix(it->advance, ref))) / em;
+            }
+    }
 
     // Shelves, tallest pictures first.
     std::vector<size_t> order(pictures.size());

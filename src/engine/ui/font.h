@@ -1,4 +1,4 @@
-// The interface font: DejaVu Sans (regular and bold) read through SDL_ttf once, its glyphs baked into one
+// The interface font: DejaVu Sans (regular and bold) read with stb_truetype once, its glyphs baked into one
 // alpha atlas at a few pixel sizes, and the metrics to lay text out at any size. Laying text out renders
 // and allocates nothing, so a label whose number changes every frame costs no allocation; the atlas's
 // pixels go once a texture holds them.
@@ -21,6 +21,10 @@ size_t PreviousCodePointStart(std::string_view s, size_t end);
 /// Code points in UTF-8 text.
 size_t CodePointCount(std::string_view s);
 
+/// Whether `bytes` start like a TrueType font whose tables all lie inside them: stb_truetype trusts the
+/// offsets it reads, so a cut-off file is turned away with this before it is read.
+bool IsWholeFontFile(const std::string& bytes);
+
 class Font {
 public:
     /// Pixel sizes the atlas holds each glyph at; text is drawn from the smallest that is big enough.
@@ -39,8 +43,7 @@ public:
     /// interface then runs without text.
     static const Font* Get(FontStyle style);
     /// Starts loading both styles on a thread of its own, so that the first frame with text need not wait
-    /// for them; Get takes what it loaded, waiting for it if need be. Nothing else may use the text
-    /// library until the first Get.
+    /// for them; Get takes what it loaded, waiting for it if need be.
     static void Preload();
     /// Replaces the files tried for a style (tests); the next Get loads again.
     static void SetSearchPaths(FontStyle style, std::vector<std::string> paths);
