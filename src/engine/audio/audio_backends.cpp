@@ -1,7 +1,7 @@
 // The two outputs: nothing at all, and the sound device through SDL's audio callback, mixed here (one voice
 // per channel). Every effect is decoded whole, in the background or when first played, and converted once
-// to the device's rate and channel count; music is decoded from its file a little at a time, as the device
-// asks for it.
+// to the device's rate (and channel count, unless it has one channel: that is spread over the device's as
+// it is mixed); music is decoded from its file a little at a time, as the device asks for it.
 #include <SDL.h>
 
 #include <algorithm>
