@@ -263,13 +263,9 @@ public:
         std::string header = desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
         header_ = header;
         particles_.Init(header);
-        // The other fog modes and the textured variant are built when a frame first needs them: each
-        // costs a few milliseconds of start-up, and most runs use one or two. This one proves the sources
-        // build on this driver.
-        if (!programs_[1][0].Init(header, 1, false, error)) return false;
-        sky_ = LinkGlProgram(header, kSkyVertex, ShadedFragment(kSkyFragment).c_str(), error);
-        if (!sky_) return false;
-        skyShade_.Find(sky_);
+        // Every program is built when a frame first needs it (one that will not build is named in the
+        // log, and what it draws is left out): each costs a few milliseconds, and the loader's first frame,
+        // which the player waits for, draws no world at all.
         glGenVertexArrays(1, &skyVao_);
         glGenBuffers(1, &skyVbo_);
         glGenBuffers(1, &skyIbo_);
@@ -633,6 +629,7 @@ private:
         // grid is drawn, and the depth test keeps it to those pixels.
         if (shade_.on) firstRow = 0;
         if (firstRow < 0 || firstRow >= kSkyRows) return;  // looking straight down: all of it is below
+        if (!SkyReady()) return;
         glUseProgram(sky_);
         skyShade_.Set(shade_);
         current_ = nullptr;
@@ -647,6 +644,20 @@ private:
             reinterpret_cast<const void*>(static_cast<size_t>(firstRow * kSkyCols * 6) * sizeof(uint16_t)));
         glDepthMask(GL_TRUE);
         ++stats_.drawCalls;
+    }
+
+    bool SkyReady() {
+        if (sky_ || skyFailed_) return sky_ != 0;
+        std::string error;
+        ++stats_.uploads;
+        sky_ = LinkGlProgram(header_, kSkyVertex, ShadedFragment(kSkyFragment).c_str(), &error);
+        if (!sky_) {
+            skyFailed_ = true;
+            Debug::LogError("renderer: " + error);
+            return false;
+        }
+        skyShade_.Find(sky_);
+        return true;
     }
 
     // Built when a frame first draws it: a scene with a sky darkens its own lower bands instead, and a
@@ -696,7 +707,7 @@ private:
     bool ready_[2] = {false, false};  // the frame's uniforms are set in the plain / textured program
     GLuint sky_ = 0, skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, white_ = 0;
     GLuint vignette_ = 0;
-    bool vignetteFailed_ = false;
+    bool vignetteFailed_ = false, skyFailed_ = false;
     bool onePixel_ = false;  // this frame is only made ready (Prepare)
     GLint vignetteAspect_ = -1, vignetteStrength_ = -1, vignetteGrade_ = -1;
     ShadeUniforms skyShade_;
