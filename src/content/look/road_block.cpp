@@ -155,7 +155,7 @@ GameObject* BuildRoadBlock(Transform* parent, Theme theme, uint32_t variantSeed)
     Transform* t = look->transform();
     AddPart(t, "Road", a.deck[static_cast<size_t>(index)], a.baked, Vector3::zero());
     AddPart(t, "Ground", a.ground[static_cast<size_t>(index)], a.groundMat, Vector3::zero());
-    // The scenery is a few hundred bytes a piece as props, against most of a kilobyte as objects, over
+    // The scenery is about a hundred bytes a piece as props, against most of a kilobyte as objects, over
     // thousands of pieces in every theme's blocks.
     StaticProps& props = *look->AddComponent<StaticProps>();
     props.props.reserve(32);

@@ -421,8 +421,7 @@ public:
             s.streaming = v->active && v->music;
             s.volume = static_cast<float>(v->gain) / kUnity;
         }
-        for (const Pending& p : pending_)
-            if (p.channel == channel) s.paused = p.paused;
+        if (const Pending* p = PendingOn(channel)) s.paused = p->paused;
         return s;
     }
     int OpenStreams() override {

@@ -249,28 +249,25 @@ void PhysicsWorld::Integrate(float dt) {
     }
 }
 
-Vector3 PhysicsWorld::ShapeSizeOf(const Collider* c) {
+template <class F>
+auto PhysicsWorld::OnShape(const Collider* c, F f) {
     switch (c->kind_) {
         case Collider::ShapeKind::Box:
-            return static_cast<const BoxCollider*>(c)->shapeSize();
+            return f(static_cast<const BoxCollider*>(c));
         case Collider::ShapeKind::Sphere:
-            return static_cast<const SphereCollider*>(c)->shapeSize();
+            return f(static_cast<const SphereCollider*>(c));
         case Collider::ShapeKind::Other:
             break;
     }
-    return c->shapeSize();
+    return f(c);
+}
+
+Vector3 PhysicsWorld::ShapeSizeOf(const Collider* c) {
+    return OnShape(c, [](const auto* s) { return s->shapeSize(); });
 }
 
 bool PhysicsWorld::TurnsWithObject(const Collider* c) {
-    switch (c->kind_) {
-        case Collider::ShapeKind::Box:
-            return static_cast<const BoxCollider*>(c)->turnsWithObject();
-        case Collider::ShapeKind::Sphere:
-            return static_cast<const SphereCollider*>(c)->turnsWithObject();
-        case Collider::ShapeKind::Other:
-            break;
-    }
-    return c->turnsWithObject();
+    return OnShape(c, [](const auto* s) { return s->turnsWithObject(); });
 }
 
 bool PhysicsWorld::HasOwnBody(const GameObject* go) const {

@@ -103,6 +103,9 @@ private:
     /// (whose versions of them are final) rather than through the virtual table.
     static Vector3 ShapeSizeOf(const Collider* c);
     static bool TurnsWithObject(const Collider* c);
+    /// `f` called with `c` as the box or sphere it is, else as a collider.
+    template <class F>
+    static auto OnShape(const Collider* c, F f);
     void Integrate(float dt);
     void Refresh();
     bool HasOwnBody(const GameObject* go) const;

@@ -13,6 +13,25 @@ RenderWorld& RenderOf(const Component* c) {
     return c->gameObject()->world()->render();
 }
 
+// Renderers and prop sets come and go by the hundred as blocks are recycled: each keeps its place in its
+// list in `slot`, and leaves by swapping with the last one.
+template <class T>
+void JoinUnordered(std::vector<T*>& list, T* c, RegistrySlot T::*slot) {
+    (c->*slot).index = static_cast<uint32_t>(list.size());
+    list.push_back(c);
+}
+template <class T>
+void LeaveUnordered(std::vector<T*>& list, T* c, RegistrySlot T::*slot) {
+    const uint32_t i = (c->*slot).index;
+    if (i < list.size() && list[i] == c) {
+        T* last = list.back();
+        list[i] = last;
+        (last->*slot).index = i;
+        list.pop_back();
+    }
+    (c->*slot).index = UINT32_MAX;
+}
+
 // The few cameras, lights, settings and bends keep their order: "the first one" means the first enabled.
 template <class T>
 void RemoveOrdered(std::vector<T*>& list, T* c) {
@@ -29,24 +48,13 @@ MeshFilter* MeshRenderer::filter() {
     return f;
 }
 
-// Renderers come and go by the hundred as blocks are recycled: swap with the last one.
 void MeshRenderer::OnEnable() {
     filter_ = GetComponent<MeshFilter>();
-    auto& list = RenderOf(this).renderers_;
-    slot_.index = static_cast<uint32_t>(list.size());
-    list.push_back(this);
+    JoinUnordered(RenderOf(this).renderers_, this, &MeshRenderer::slot_);
 }
 
 void MeshRenderer::OnDisable() {
-    auto& list = RenderOf(this).renderers_;
-    uint32_t i = slot_.index;
-    if (i < list.size() && list[i] == this) {
-        MeshRenderer* last = list.back();
-        list[i] = last;
-        last->slot_.index = i;
-        list.pop_back();
-    }
-    slot_.index = UINT32_MAX;
+    LeaveUnordered(RenderOf(this).renderers_, this, &MeshRenderer::slot_);
 }
 
 void StaticProps::Add(const char* name, MeshHandle mesh, MaterialHandle material, Vector3 position,
@@ -56,21 +64,11 @@ void StaticProps::Add(const char* name, MeshHandle mesh, MaterialHandle material
 }
 
 void StaticProps::OnEnable() {
-    auto& list = RenderOf(this).propSets_;
-    slot_.index = static_cast<uint32_t>(list.size());
-    list.push_back(this);
+    JoinUnordered(RenderOf(this).propSets_, this, &StaticProps::slot_);
 }
 
 void StaticProps::OnDisable() {
-    auto& list = RenderOf(this).propSets_;
-    uint32_t i = slot_.index;
-    if (i < list.size() && list[i] == this) {
-        StaticProps* last = list.back();
-        list[i] = last;
-        last->slot_.index = i;
-        list.pop_back();
-    }
-    slot_.index = UINT32_MAX;
+    LeaveUnordered(RenderOf(this).propSets_, this, &StaticProps::slot_);
 }
 
 void Camera::OnEnable() {

@@ -646,16 +646,22 @@ private:
         ++stats_.drawCalls;
     }
 
-    bool SkyReady() {
-        if (sky_ || skyFailed_) return sky_ != 0;
+    // Links a program a frame needs for the first time; one that will not build is named in the log and
+    // `failed` keeps it from being tried again.
+    bool Link(GLuint& program, bool& failed, const char* vertex, const char* fragment) {
         std::string error;
         ++stats_.uploads;
-        sky_ = LinkGlProgram(header_, kSkyVertex, ShadedFragment(kSkyFragment).c_str(), &error);
-        if (!sky_) {
-            skyFailed_ = true;
+        program = LinkGlProgram(header_, vertex, fragment, &error);
+        if (!program) {
+            failed = true;
             Debug::LogError("renderer: " + error);
-            return false;
         }
+        return program != 0;
+    }
+
+    bool SkyReady() {
+        if (sky_ || skyFailed_) return sky_ != 0;
+        if (!Link(sky_, skyFailed_, kSkyVertex, ShadedFragment(kSkyFragment).c_str())) return false;
         skyShade_.Find(sky_);
         return true;
     }
@@ -664,14 +670,7 @@ private:
     // linked program holds most of a megabyte of the driver's memory.
     bool VignetteReady() {
         if (vignette_ || vignetteFailed_) return vignette_ != 0;
-        std::string error;
-        ++stats_.uploads;
-        vignette_ = LinkGlProgram(header_, kVignetteVertex, kVignetteFragment, &error);
-        if (!vignette_) {
-            vignetteFailed_ = true;
-            Debug::LogError("renderer: " + error);
-            return false;
-        }
+        if (!Link(vignette_, vignetteFailed_, kVignetteVertex, kVignetteFragment)) return false;
         vignetteAspect_ = glGetUniformLocation(vignette_, "uAspect");
         vignetteStrength_ = glGetUniformLocation(vignette_, "uStrength");
         vignetteGrade_ = glGetUniformLocation(vignette_, "uGrade");
