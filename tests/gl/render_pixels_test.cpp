@@ -461,7 +461,8 @@ TEST(WindowRun, WithoutAnyDisplayTheCallerIsToldToRunHeadless) {
 
 // The camera's vignette darkens the corners of the picture and leaves its middle as it was; switched
 // off, the picture is exactly the one drawn without it. With a sky the world's and the sky's own shaders
-// do it; over a plain background a pass of its own does, to the same picture.
+// do it; over a plain background a pass of its own does, to the same picture. The ground starts under
+// the camera, so its nearest triangles are cut at the near plane: there too the two pictures must agree.
 TEST_F(PixelsTest, TheVignetteDarkensTheCornersOnlyWhileItIsOn) {
     auto sum = [](Pixel p) { return p.r + p.g + p.b; };
     const int cx[] = {1, kW - 2, 1, kW - 2}, cy[] = {1, 1, kH - 2, kH - 2};

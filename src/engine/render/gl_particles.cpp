@@ -52,6 +52,7 @@ void main() {
     vFog = clamp(fog, 0.0, 1.0);
     vColor = iColor;
     vUV = corner;
+    ShadePosition(gl_Position);
 }
 )";
 
@@ -123,7 +124,8 @@ bool GlParticles::Build(RenderStats& stats) {
     if (failed_) return false;
     ++stats.uploads;
     std::string error;
-    program_ = LinkGlProgram(header_, kParticleVertex, ShadedFragment(kParticleFragment).c_str(), &error);
+    program_ = LinkGlProgram(header_, ShadedVertex(kParticleVertex).c_str(),
+                             ShadedFragment(kParticleFragment).c_str(), &error);
     if (!program_) {
         failed_ = true;
         Debug::LogError("renderer: particles: " + error);

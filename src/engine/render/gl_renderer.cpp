@@ -66,6 +66,7 @@ void main() {
     v.x += uBend.x * z2;
     v.y -= uBend.y * z2;
     gl_Position = uProj * v;
+    ShadePosition(gl_Position);
 
     // One program per fog mode: a branch here would cost every vertex all the modes.
     float d = max(-v.z, 0.0);
@@ -125,6 +126,7 @@ out vec4 vColor;
 void main() {
     vColor = aColor;
     gl_Position = vec4(aPos, 1.0, 1.0);
+    ShadePosition(gl_Position);
 }
 )";
 
@@ -190,7 +192,8 @@ struct WorldProgram {
     bool Init(const std::string& header, int fogMode, bool textured, std::string* error) {
         std::string defines = header + "#define FOG_MODE " + std::to_string(fogMode) + "\n";
         if (textured) defines += "#define TEXTURED\n";
-        id = LinkGlProgram(defines, kWorldVertex, ShadedFragment(kWorldFragment).c_str(), error);
+        id = LinkGlProgram(defines, ShadedVertex(kWorldVertex).c_str(),
+                           ShadedFragment(kWorldFragment).c_str(), error);
         if (!id) return false;
         shade.Find(id);
         view = glGetUniformLocation(id, "uView");
@@ -368,13 +371,10 @@ private:
         // With a sky the world and the sky between them cover every pixel, so the vignette and grade go
         // into their own colours; without one, the background is shaded by a pass of its own.
         const bool shaded = view.vignette > 0.0f || view.grade != Color::white();
-        const float w = static_cast<float>(width > 0 ? width : 1),
-                    h = static_cast<float>(height > 0 ? height : 1);
         shade_.on = shaded && env.sky;
-        shade_.shade[0] = 2.0f / w;
-        shade_.shade[1] = 2.0f / h;
-        shade_.shade[2] = view.aspect;
-        shade_.shade[3] = 1.0f / std::sqrt(view.aspect * view.aspect + 1.0f);
+        const float toCorner = 1.0f / std::sqrt(view.aspect * view.aspect + 1.0f);
+        shade_.shade[0] = view.aspect * toCorner;
+        shade_.shade[1] = toCorner;
         shade_.grade[0] = view.grade.r;
         shade_.grade[1] = view.grade.g;
         shade_.grade[2] = view.grade.b;
@@ -661,7 +661,8 @@ private:
 
     bool SkyReady() {
         if (sky_ || skyFailed_) return sky_ != 0;
-        if (!Link(sky_, skyFailed_, kSkyVertex, ShadedFragment(kSkyFragment).c_str())) return false;
+        if (!Link(sky_, skyFailed_, ShadedVertex(kSkyVertex).c_str(), ShadedFragment(kSkyFragment).c_str()))
+            return false;
         skyShade_.Find(sky_);
         return true;
     }

@@ -50,15 +50,29 @@ GLuint LinkGlProgram(const std::string& header, const char* vertex, const char* 
     return prog;
 }
 
+// Where a fragment lands, in clip space, interpolated like any of its inputs and divided by its w
+// (gl_FragCoord.w is 1 / w): that costs llvmpipe less than scaling gl_FragCoord.xy did, and stays exact
+// where a triangle is cut at the near plane.
+const char* const kGlShadeVertexSource = R"(
+uniform vec2 uShade;  // width / height and 1, each over the distance to a corner
+out vec2 vShadePos;
+void ShadePosition(vec4 clip) {
+    vShadePos = clip.xy * uShade;
+}
+)";
+
 const char* const kGlShadeSource = R"(
-uniform vec4 uShade;       // x, y: 2 / the viewport's size; z: width / height; w: 1 / the corner's distance
 uniform vec4 uShadeGrade;  // rgb: the grade; a: the vignette's strength (white and 0: no change)
+in vec2 vShadePos;
 vec3 Shade(vec3 c) {
-    vec2 p = gl_FragCoord.xy * uShade.xy - 1.0;
-    float d = length(p * vec2(uShade.z, 1.0)) * uShade.w;  // 0 in the centre, 1 in a corner
+    float d = length(vShadePos * gl_FragCoord.w);  // 0 in the centre, 1 in a corner
     return c * (uShadeGrade.rgb * (1.0 - uShadeGrade.a * smoothstep(0.45, 1.0, d)));
 }
 )";
+
+std::string ShadedVertex(const char* vertex) {
+    return std::string(kGlShadeVertexSource) + vertex;
+}
 
 std::string ShadedFragment(const char* fragment) {
     return std::string(kGlShadeSource) + fragment;
@@ -71,7 +85,7 @@ void ShadeUniforms::Find(GLuint program) {
 
 void ShadeUniforms::Set(const ShadeParams& p) const {
     static constexpr float kNone[4] = {1, 1, 1, 0};
-    glUniform4fv(shade, 1, p.shade);
+    glUniform2fv(shade, 1, p.shade);
     glUniform4fv(grade, 1, p.on ? p.grade : kNone);
 }
 

@@ -20,10 +20,15 @@ GLuint LinkGlProgram(const std::string& header, const char* vertex, const char* 
 extern const char* const kGlShadeSource;
 /// kGlShadeSource followed by `fragment`.
 std::string ShadedFragment(const char* fragment);
+/// `void ShadePosition(vec4 clip)`: a vertex shader whose fragments call Shade ends with
+/// `ShadePosition(gl_Position)`, which hands them where on the screen they land.
+extern const char* const kGlShadeVertexSource;
+/// kGlShadeVertexSource followed by `vertex`.
+std::string ShadedVertex(const char* vertex);
 
 /// What Shade reads, for one frame.
 struct ShadeParams {
-    float shade[4] = {0, 0, 1, 1};  // x, y: 2 / the viewport's size; z: width / height; w: 1 / corner
+    float shade[2] = {1, 1};        // width / height and 1, each over the distance to a corner
     float grade[4] = {1, 1, 1, 0};  // rgb: the grade; a: the vignette's strength
     bool on = false;
 };
