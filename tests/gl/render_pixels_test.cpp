@@ -462,7 +462,8 @@ TEST(WindowRun, WithoutAnyDisplayTheCallerIsToldToRunHeadless) {
 // The camera's vignette darkens the corners of the picture and leaves its middle as it was; switched
 // off, the picture is exactly the one drawn without it. With a sky the world's and the sky's own shaders
 // do it; over a plain background a pass of its own does, to the same picture. The ground starts under
-// the camera, so its nearest triangles are cut at the near plane: there too the two pictures must agree.
+// the camera, so its nearest triangles are cut at the near plane: there too the two pictures must agree,
+// and so must a textured, glowing and fogged stretch of road.
 TEST_F(PixelsTest, TheVignetteDarkensTheCornersOnlyWhileItIsOn) {
     auto sum = [](Pixel p) { return p.r + p.g + p.b; };
     const int cx[] = {1, kW - 2, 1, kW - 2}, cy[] = {1, 1, kH - 2, kH - 2};
@@ -471,11 +472,20 @@ TEST_F(PixelsTest, TheVignetteDarkensTheCornersOnlyWhileItIsOn) {
     glass->SetColor(Color(1, 0, 0));
     glass->SetFloat("_Alpha", 0.5f);
     Add("glass", MeshBuilder().Box({}, {4, 1, 0.1f}).Build("pane"), glass, {-1.5f, 0.5f, 1.5f});
+    // A picture that glows, on the road from 10 to 40 ahead, into the fog: it is graded as it is drawn.
+    auto picture = std::make_shared<Texture2D>(1, 1), glow = std::make_shared<Texture2D>(1, 1);
+    picture->SetPixel(0, 0, Color(0.2f, 0.9f, 0.4f));
+    glow->SetPixel(0, 0, Color(0.6f, 0, 0.3f));
+    auto painted = std::make_shared<Material>();
+    painted->SetTexture("_MainTex", picture);
+    painted->SetTexture("_EmissionMap", glow);
+    Add("painted", MeshBuilder().Plane({0, 0.01f, 25}, 6, 30, 1, 6).Build("painted"), painted, {});
     auto* fx = camera->gameObject()->AddComponent<Vignette>();
+    const MaterialHandle sky = settings->skybox;
     std::vector<Frame> shaded;
     for (int withSky = 1; withSky >= 0; --withSky) {
         SCOPED_TRACE(withSky ? "with a sky" : "over a plain background");
-        if (!withSky) settings->skybox = nullptr;
+        settings->skybox = withSky ? sky : nullptr;
         fx->SetEnabled(false);
         Frame plain = Draw();
         fx->SetEnabled(true);
@@ -495,12 +505,25 @@ TEST_F(PixelsTest, TheVignetteDarkensTheCornersOnlyWhileItIsOn) {
         EXPECT_EQ(sum(off.at(kW / 2, kH / 2)), sum(plain.at(kW / 2, kH / 2)));
         shaded.push_back(on);
     }
-    // Below the horizon the sky is the background colour, so there both ways must give one picture.
-    for (int y = kH / 2 + 8; y < kH; y += 7)
-        for (int x = 0; x < kW; x += 7) {
-            const Pixel a = shaded[0].at(x, y), c = shaded[1].at(x, y);  // with a sky, and without
-            ASSERT_LE(std::abs(a.r - c.r) + std::abs(a.g - c.g) + std::abs(a.b - c.b), 6) << x << "," << y;
-        }
+    // Below the horizon the sky is the background colour, so there both ways must give one picture; a
+    // strong grade and a thick fog show any colour that escaped the grade.
+    fx->grade = Color(0.45f, 0.8f, 1.0f);
+    settings->fogStartDistance = 0.0f;
+    settings->fogEndDistance = 40.0f;
+    fx->SetEnabled(true);
+    for (bool withSky : {true, false}) {
+        settings->skybox = withSky ? sky : nullptr;
+        shaded.push_back(Draw());
+    }
+    for (size_t pair = 0; pair < shaded.size(); pair += 2) {
+        SCOPED_TRACE(pair ? "a strong grade" : "the camera's own grade");
+        for (int y = kH / 2 + 8; y < kH; y += 7)
+            for (int x = 0; x < kW; x += 7) {
+                const Pixel a = shaded[pair].at(x, y), c = shaded[pair + 1].at(x, y);  // with a sky, without
+                ASSERT_LE(std::abs(a.r - c.r) + std::abs(a.g - c.g) + std::abs(a.b - c.b), 6)
+                    << x << "," << y;
+            }
+    }
 }
 
 // ---- particles ------------------------------------------------------------------------------------

@@ -50,7 +50,7 @@ void main() {
               : uFogMode == 3 ? 1.0 - exp(-e * e)
                               : 0.0;
     vFog = clamp(fog, 0.0, 1.0);
-    vColor = iColor;
+    vColor = vec4(Grade(iColor.rgb), iColor.a);
     vUV = corner;
     ShadePosition(gl_Position);
 }
@@ -67,7 +67,7 @@ uniform sampler2D uTex;
 uniform vec3 uFogColor;
 void main() {
     vec4 c = vColor * texture(uTex, vUV);
-    oColor = vec4(Shade(mix(c.rgb, uFogColor, vFog)), c.a);
+    oColor = vec4(Shade(mix(c.rgb, Grade(uFogColor), vFog)), c.a);
 }
 )";
 

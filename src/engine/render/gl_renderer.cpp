@@ -82,13 +82,13 @@ void main() {
 #endif
 #ifdef TEXTURED
     vFog = clamp(fog, 0.0, 1.0);
-    vColor = vec4(rgb, albedo.a);
-    vEmission = iEmission.rgb * aColor.rgb;
+    vColor = vec4(Grade(rgb), albedo.a);
+    vEmission = Grade(iEmission.rgb * aColor.rgb);
     vUV = aUV;
 #else
     // Fog mixed here leaves the fragment shader nothing to do; triangles are cut short enough (5
     // units along the road) that the clamp inside one is never seen.
-    vColor = vec4(mix(rgb + iEmission.rgb * aColor.rgb, uFogColor, clamp(fog, 0.0, 1.0)), albedo.a);
+    vColor = vec4(Grade(mix(rgb + iEmission.rgb * aColor.rgb, uFogColor, clamp(fog, 0.0, 1.0))), albedo.a);
 #endif
 }
 )";
@@ -106,7 +106,7 @@ uniform sampler2D uEmissionMap;
 void main() {
     vec4 c = vColor * texture(uMainTex, vUV);
     c.rgb += vEmission * texture(uEmissionMap, vUV).rgb;
-    oColor = vec4(Shade(mix(c.rgb, uFogColor, vFog)), c.a);
+    oColor = vec4(Shade(mix(c.rgb, Grade(uFogColor), vFog)), c.a);
 }
 #else
 void main() {
@@ -124,7 +124,7 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec4 aColor;
 out vec4 vColor;
 void main() {
-    vColor = aColor;
+    vColor = vec4(Grade(aColor.rgb), aColor.a);
     gl_Position = vec4(aPos, 1.0, 1.0);
     ShadePosition(gl_Position);
 }

@@ -52,21 +52,30 @@ GLuint LinkGlProgram(const std::string& header, const char* vertex, const char* 
 
 // Where a fragment lands, in clip space, interpolated like any of its inputs and divided by its w
 // (gl_FragCoord.w is 1 / w): that costs llvmpipe less than scaling gl_FragCoord.xy did, and stays exact
-// where a triangle is cut at the near plane.
+// where a triangle is cut at the near plane. The grade is a multiplication by one colour, so it is
+// applied to what the vertices hand on (and to the uniforms a fragment mixes in) rather than per pixel:
+// the same picture, for three multiplications a vertex instead of three a pixel.
 const char* const kGlShadeVertexSource = R"(
-uniform vec2 uShade;  // width / height and 1, each over the distance to a corner
+uniform vec2 uShade;       // width / height and 1, each over the distance to a corner
+uniform vec4 uShadeGrade;  // rgb: the grade; a: the vignette's strength (white and 0: no change)
 out vec2 vShadePos;
+vec3 Grade(vec3 c) {
+    return c * uShadeGrade.rgb;
+}
 void ShadePosition(vec4 clip) {
     vShadePos = clip.xy * uShade;
 }
 )";
 
 const char* const kGlShadeSource = R"(
-uniform vec4 uShadeGrade;  // rgb: the grade; a: the vignette's strength (white and 0: no change)
+uniform vec4 uShadeGrade;
 in vec2 vShadePos;
+vec3 Grade(vec3 c) {
+    return c * uShadeGrade.rgb;
+}
 vec3 Shade(vec3 c) {
     float d = length(vShadePos * gl_FragCoord.w);  // 0 in the centre, 1 in a corner
-    return c * (uShadeGrade.rgb * (1.0 - uShadeGrade.a * smoothstep(0.45, 1.0, d)));
+    return c * (1.0 - uShadeGrade.a * smoothstep(0.45, 1.0, d));
 }
 )";
 

@@ -13,15 +13,17 @@ namespace bexo {
 /// ("shader does not compile: ..." or "shader does not link: ...") in `error` when given.
 GLuint LinkGlProgram(const std::string& header, const char* vertex, const char* fragment, std::string* error);
 
-/// `vec3 Shade(vec3 c)`: the camera's vignette and grade, applied to a fragment's final colour where it
-/// lands on the screen. Shade is a multiplication, so a blended fragment shaded this way gives the same
-/// picture as shading the blended result: the world, its transparent things, its particles and the sky
-/// each do it in their own shader and no pass over the screen is left.
+/// The camera's vignette and grade. A fragment shader calls `vec3 Shade(vec3 c)` on its final colour,
+/// which darkens it by the vignette where it lands on the screen; the colours it was made from have been
+/// through `vec3 Grade(vec3 c)` first: in the vertex shader for what the vertices hand on, in the fragment
+/// shader for a uniform it mixes in. Both are multiplications, so a blended fragment shaded this way gives
+/// the same picture as shading the blended result: the world, its transparent things, its particles and
+/// the sky each do it in their own shaders and no pass over the screen is left.
 extern const char* const kGlShadeSource;
 /// kGlShadeSource followed by `fragment`.
 std::string ShadedFragment(const char* fragment);
-/// `void ShadePosition(vec4 clip)`: a vertex shader whose fragments call Shade ends with
-/// `ShadePosition(gl_Position)`, which hands them where on the screen they land.
+/// `vec3 Grade(vec3 c)`, and `void ShadePosition(vec4 clip)`: a vertex shader whose fragments call Shade
+/// ends with `ShadePosition(gl_Position)`, which hands them where on the screen they land.
 extern const char* const kGlShadeVertexSource;
 /// kGlShadeVertexSource followed by `vertex`.
 std::string ShadedVertex(const char* vertex);
