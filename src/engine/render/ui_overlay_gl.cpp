@@ -28,9 +28,11 @@ layout(location = 5) in vec4 aColor;
 uniform vec2 uScreen;  // 2 / width, 2 / height
 out vec2 vUV;
 out vec2 vLocal;
-out vec2 vHalf;
-out vec4 vParams;
-out vec4 vColor;
+// A quad's four vertices carry one size, one shape and one colour: flat, they reach each pixel as they
+// are, with nothing to interpolate.
+flat out vec2 vHalf;
+flat out vec4 vParams;
+flat out vec4 vColor;
 void main() {
     vUV = aUV;
     vLocal = aLocal;
@@ -46,9 +48,9 @@ void main() {
 constexpr const char* kFragment = R"(
 in vec2 vUV;
 in vec2 vLocal;
-in vec2 vHalf;
-in vec4 vParams;  // corner radius, outline width, edge softness (pixels), mode
-in vec4 vColor;
+flat in vec2 vHalf;
+flat in vec4 vParams;  // corner radius, outline width, edge softness (pixels), mode
+flat in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 oColor;
 float RoundedBox(vec2 p, vec2 extent, float r) {
