@@ -1,7 +1,7 @@
 // The OpenGL backend: one instanced draw per batch of the frame's draw list, the bend, lighting and fog
 // in the vertex shader, a sky gradient filled in behind the world, the particles over the world, and the
-// camera's vignette and grade worked into every fragment's final colour (a pass of its own only where no
-// sky covers the background).
+// camera's grade worked into the colours the vertices hand on and its vignette into every fragment's
+// final colour (a pass of its own only where no sky covers the background).
 #include <epoxy/gl.h>
 
 #include <algorithm>

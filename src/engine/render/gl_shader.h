@@ -1,6 +1,6 @@
 // Building a GL program from its two stages: the one place the renderer, the interface overlay and the
 // frame-rate read-out compile and link shaders. Needs a current GL context. Also the camera's vignette
-// and grade as a piece of fragment shader that every world-drawing program shares.
+// and grade as pieces of vertex and fragment shader that every world-drawing program shares.
 #pragma once
 
 #include <epoxy/gl.h>
