@@ -42,7 +42,7 @@ public:
     int* loads = nullptr;  // optional: how many times a clip was loaded, and freed
     int* frees = nullptr;
     explicit RecordingBackend(std::vector<Channel>* out) : channels(out) {}
-    AudioBackendKind kind() const override { return AudioBackendKind::SdlMixer; }
+    AudioBackendKind kind() const override { return AudioBackendKind::Device; }
     bool Load(const std::filesystem::path&, void** data, float*, std::string*) override {
         *data = this;  // any non-null handle
         if (loads) ++*loads;
@@ -487,8 +487,8 @@ TEST_F(AudioTest, TheDevicePlaysOnTheDummyDriverAndShutsDown) {
     WriteWav(dir / "Tone.wav", 22050, 22050);
     auto clip = Audio::LoadClip(dir / "Tone.wav");  // loaded before the device: loaded again for it
     LogCapture log;
-    Audio::Init(AudioBackendKind::SdlMixer);
-    ASSERT_EQ(Audio::Backend(), AudioBackendKind::SdlMixer) << (log.lines.empty() ? "" : log.lines.back());
+    Audio::Init(AudioBackendKind::Device);
+    ASSERT_EQ(Audio::Backend(), AudioBackendKind::Device) << (log.lines.empty() ? "" : log.lines.back());
     std::filesystem::path ogg = std::filesystem::path(BEXO_ASSET_DIR) / "audio" / "ButtonPress.ogg";
     AudioClipRef press = std::filesystem::exists(ogg) ? Audio::LoadClip(ogg) : nullptr;
     if (press) {
@@ -518,8 +518,8 @@ TEST_F(AudioTest, TheDevicePlaysOnTheDummyDriverAndShutsDown) {
 // starts, a pause made meanwhile stays, a stop wins; a clip let go of before its turn is just dropped.
 TEST_F(AudioTest, WhatAChannelIsToldWhileItsClipDecodesHolds) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    Audio::Init(AudioBackendKind::SdlMixer);
-    ASSERT_EQ(Audio::Backend(), AudioBackendKind::SdlMixer);
+    Audio::Init(AudioBackendKind::Device);
+    ASSERT_EQ(Audio::Backend(), AudioBackendKind::Device);
     // The game's music tracks take a good part of a second to decode between them, so the calls below
     // all reach the output while the clips wait their turn.
     std::vector<AudioClipRef> clips;
@@ -558,8 +558,8 @@ TEST_F(AudioTest, WhatAChannelIsToldWhileItsClipDecodesHolds) {
 // finished. A clip played on two channels stays while either has it. Short clips are decoded at once.
 TEST_F(AudioTest, LongClipsAreDecodedWhenPlayedAndFreedAfter) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    Audio::Init(AudioBackendKind::SdlMixer);
-    ASSERT_EQ(Audio::Backend(), AudioBackendKind::SdlMixer);
+    Audio::Init(AudioBackendKind::Device);
+    ASSERT_EQ(Audio::Backend(), AudioBackendKind::Device);
     WriteWav(dir / "Short.wav", 44100, 4410);   // 0.1 s
     WriteWav(dir / "Voice.wav", 44100, 44100);  // 1 s
     WriteWav(dir / "Blip.wav", 44100, 13230);   // 0.3 s
@@ -623,8 +623,8 @@ TEST_F(AudioTest, LongClipsAreDecodedWhenPlayedAndFreedAfter) {
 // stream over.
 TEST_F(AudioTest, MusicStreamsOnOneChannelAtATime) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    Audio::Init(AudioBackendKind::SdlMixer);
-    ASSERT_EQ(Audio::Backend(), AudioBackendKind::SdlMixer);
+    Audio::Init(AudioBackendKind::Device);
+    ASSERT_EQ(Audio::Backend(), AudioBackendKind::Device);
     const auto folder = std::filesystem::path(BEXO_ASSET_DIR) / "audio";
     if (!std::filesystem::exists(folder / "IntroLoop.ogg")) GTEST_SKIP() << "no music in " << folder;
     AudioClipRef intro = Audio::LoadClip(folder / "IntroLoop.ogg", true);
@@ -848,7 +848,7 @@ TEST_F(AudioTest, NoDeviceMeansTheNullOutputAndOneLine) {
     const std::string saved = was ? was : "";
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     LogCapture log;
-    Audio::Init(AudioBackendKind::SdlMixer);
+    Audio::Init(AudioBackendKind::Device);
     if (was)
         setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     else

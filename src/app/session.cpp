@@ -58,7 +58,7 @@ std::unique_ptr<GameSession> GameSession::Open(const Options& options, bool with
     s->settings_ = SettingsStore::Open(dir / kSettingsFileName, error);
     if (!s->settings_) return nullptr;
     PlayerPrefs::Bind(s->settings_.get());
-    Audio::Init(withAudioDevice ? AudioBackendKind::SdlMixer : AudioBackendKind::Null);
+    Audio::Init(withAudioDevice ? AudioBackendKind::Device : AudioBackendKind::Null);
     s->world_ = std::make_unique<World>();
     s->world_->rng.Seed(options.seed);
     s->outfit_ = options.outfit;

@@ -20,7 +20,6 @@
 #include "engine/render/ui_overlay.h"
 #include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/font.h"
 #include "game/core/game_manager.h"
 
 namespace bexo {
@@ -70,8 +69,6 @@ int RunWindow(const Options& options, FrameSource& source) {
     FpsOverlay overlay;
     bool showFps = false;
     if (options.fps) {
-        // The font loader is done with the text library before the read-out uses it.
-        Font::Get(FontStyle::Regular);
         int pw, ph, px, py;
         window.PointSize(pw, ph);
         window.PixelSize(px, py);

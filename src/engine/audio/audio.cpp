@@ -158,7 +158,7 @@ void AudioCore::RefreshVolumes() {
 void Audio::Init(AudioBackendKind kind) {
     auto& core = detail::Core();
     ResetPlayCounts();
-    if (kind == AudioBackendKind::SdlMixer) {
+    if (kind == AudioBackendKind::Device) {
         std::string error;
         if (auto sdl = detail::MakeDeviceBackend(&error)) {
             core.UseBackend(std::move(sdl));

@@ -2,7 +2,7 @@
 // has played (every clip's play count and the music track now playing), kept the same whatever the output,
 // so a headless run reports what a windowed one would.
 //
-//     Audio::Init(AudioBackendKind::SdlMixer);       // once, before loading clips
+//     Audio::Init(AudioBackendKind::Device);          // once, before loading clips
 //     auto clips = Audio::LoadClips({"Music"});       // every clip in the asset folder; "Music" streams
 //     ...
 //     Audio::Shutdown();                              // before SDL_Quit
@@ -24,7 +24,7 @@ namespace bexo {
 enum class AudioBackendKind {
     /// The sound device through SDL, mixed by the game itself; the null output, with one log line, when no
     /// device opens.
-    SdlMixer,
+    Device,
     /// No output at all: sources keep their state and positions, and plays are counted.
     Null,
 };
@@ -41,7 +41,7 @@ public:
     static void FinishLoading();
     /// Bytes of decoded sound the output holds now (0 for the null output).
     static size_t DecodedBytes();
-    /// The output actually in use (Null after a failed SdlMixer, and before Init).
+    /// The output actually in use (Null when the device would not open, and before Init).
     static AudioBackendKind Backend();
 
     /// Where LoadClips() looks: the build's asset folder + "/audio" unless set.

@@ -294,7 +294,7 @@ public:
             "bexo-audio-decode", this);
     }
 
-    AudioBackendKind kind() const override { return AudioBackendKind::SdlMixer; }
+    AudioBackendKind kind() const override { return AudioBackendKind::Device; }
 
     bool Load(const std::filesystem::path& file, void** data, float* length, std::string* error) override {
         return Add(file, false, false, data, length, error);

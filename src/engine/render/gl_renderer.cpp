@@ -152,11 +152,11 @@ void main() {
 constexpr const char* kVignetteFragment = R"(
 in vec2 vPos;
 out vec4 oColor;
-uniform vec2 uAspect;  // x: width / height, y: 1 / the corner's distance
+uniform vec2 uAspect;  // width / height and 1, each over the distance to a corner
 uniform float uStrength;
 uniform vec3 uGrade;
 void main() {
-    float d = length(vPos * vec2(uAspect.x, 1.0)) * uAspect.y;  // 0 in the centre, 1 in a corner
+    float d = length(vPos * uAspect);  // 0 in the centre, 1 in a corner
     float shade = 1.0 - uStrength * smoothstep(0.45, 1.0, d);
     oColor = vec4(uGrade * shade, 1.0);
 }
@@ -682,7 +682,7 @@ private:
         if (!VignetteReady()) return;
         glUseProgram(vignette_);
         current_ = nullptr;
-        glUniform2f(vignetteAspect_, v.aspect, 1.0f / std::sqrt(v.aspect * v.aspect + 1.0f));
+        glUniform2fv(vignetteAspect_, 1, shade_.shade);  // the same reach to the corners as Shade's
         glUniform1f(vignetteStrength_, v.vignette);
         glUniform3f(vignetteGrade_, v.grade.r, v.grade.g, v.grade.b);
         glDisable(GL_DEPTH_TEST);

@@ -51,9 +51,9 @@ GLuint LinkGlProgram(const std::string& header, const char* vertex, const char* 
 }
 
 // Where a fragment lands, in clip space, interpolated like any of its inputs and divided by its w
-// (gl_FragCoord.w is 1 / w): that costs llvmpipe less than scaling gl_FragCoord.xy did, and stays exact
-// where a triangle is cut at the near plane. The grade is a multiplication by one colour, so it is
-// applied to what the vertices hand on (and to the uniforms a fragment mixes in) rather than per pixel:
+// (gl_FragCoord.w is 1 / w): under llvmpipe that is cheaper than scaling gl_FragCoord.xy per pixel, and
+// it stays exact where a triangle is cut at the near plane. The grade is a multiplication by one colour, so
+// it is applied to what the vertices hand on (and to the uniforms a fragment mixes in) rather than per pixel:
 // the same picture, for three multiplications a vertex instead of three a pixel.
 const char* const kGlShadeVertexSource = R"(
 uniform vec2 uShade;       // width / height and 1, each over the distance to a corner

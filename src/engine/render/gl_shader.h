@@ -28,7 +28,7 @@ extern const char* const kGlShadeVertexSource;
 /// kGlShadeVertexSource followed by `vertex`.
 std::string ShadedVertex(const char* vertex);
 
-/// What Shade reads, for one frame.
+/// What Shade, Grade and ShadePosition read, for one frame.
 struct ShadeParams {
     float shade[2] = {1, 1};        // width / height and 1, each over the distance to a corner
     float grade[4] = {1, 1, 1, 0};  // rgb: the grade; a: the vignette's strength

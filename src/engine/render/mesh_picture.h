@@ -36,11 +36,10 @@ struct PicturePart {
     const Material* material = nullptr;
 };
 
-/// The parts of the tree under `root` that a camera would draw: every MeshRenderer with a mesh (and every
-/// piece of StaticProps) whose
-/// object and whose ancestors up to `root` are active by themselves (the root's own activation does not
-/// count: a template waiting inactive still has a picture). Transparent materials (shadows, shields) are
-/// left out. Placed relative to `root`.
+/// The parts of the tree under `root` that a camera would draw: every MeshRenderer with a mesh, and every
+/// piece of StaticProps, whose object and whose ancestors up to `root` are active by themselves (the
+/// root's own activation does not count: a template waiting inactive still has a picture). Transparent
+/// materials (shadows, shields) are left out. Placed relative to `root`.
 void CollectPictureParts(const GameObject* root, std::vector<PicturePart>& out);
 
 /// The parts drawn into a new size × size picture, the model fitted to it with the margin round it;

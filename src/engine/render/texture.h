@@ -39,7 +39,8 @@ public:
         Paint();
         return pixels_;
     }
-    /// Not yet painted: its pixels are made when first read.
+    /// False while a texture made with a painter has not had its pixels made yet (they are made when
+    /// first read); true for every other texture.
     bool painted() const { return !paint_; }
     void SetPixel(int x, int y, Color c);
     Color GetPixel(int x, int y) const;
