@@ -64,10 +64,10 @@ in vec2 vUV;
 in float vFog;
 out vec4 oColor;
 uniform sampler2D uTex;
-uniform vec3 uFogColor;
+uniform vec3 uFogColor;  // graded already
 void main() {
     vec4 c = vColor * texture(uTex, vUV);
-    oColor = vec4(Shade(mix(c.rgb, Grade(uFogColor), vFog)), c.a);
+    oColor = vec4(Shade(mix(c.rgb, uFogColor, vFog)), c.a);
 }
 )";
 
@@ -228,7 +228,7 @@ void GlParticles::Draw(const RenderWorld& world, const ViewParams& v, const Envi
             glUniform3f(fogColor_, 0.0f, 0.0f, 0.0f);
         } else {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glUniform3f(fogColor_, e.fogColor.r, e.fogColor.g, e.fogColor.b);
+            SetGradedColor(fogColor_, shade, e.fogColor.r, e.fogColor.g, e.fogColor.b);
         }
         glBindTexture(GL_TEXTURE_2D, g.texture ? textures.TextureFor(g.texture) : spot_);
         const size_t base = static_cast<size_t>(g.first) * sizeof(ParticleSprite);

@@ -40,7 +40,7 @@ uniform vec3 uToSun;
 uniform vec3 uSun;
 uniform vec3 uAmbient;
 uniform vec2 uFog;  // linear: start and 1 / (end - start); exponential: 0 and density
-uniform vec3 uFogColor;
+uniform vec3 uFogColor;  // graded already
 out vec4 vColor;
 #ifdef TEXTURED
 out float vFog;
@@ -88,7 +88,7 @@ void main() {
 #else
     // Fog mixed here leaves the fragment shader nothing to do; triangles are cut short enough (5
     // units along the road) that the clamp inside one is never seen.
-    vColor = vec4(Grade(mix(rgb + iEmission.rgb * aColor.rgb, uFogColor, clamp(fog, 0.0, 1.0))), albedo.a);
+    vColor = vec4(mix(Grade(rgb + iEmission.rgb * aColor.rgb), uFogColor, clamp(fog, 0.0, 1.0)), albedo.a);
 #endif
 }
 )";
@@ -100,13 +100,13 @@ out vec4 oColor;
 in float vFog;
 in vec2 vUV;
 in vec3 vEmission;
-uniform vec3 uFogColor;
+uniform vec3 uFogColor;  // graded already
 uniform sampler2D uMainTex;
 uniform sampler2D uEmissionMap;
 void main() {
     vec4 c = vColor * texture(uMainTex, vUV);
     c.rgb += vEmission * texture(uEmissionMap, vUV).rgb;
-    oColor = vec4(Shade(mix(c.rgb, Grade(uFogColor), vFog)), c.a);
+    oColor = vec4(Shade(mix(c.rgb, uFogColor, vFog)), c.a);
 }
 #else
 void main() {
@@ -224,7 +224,7 @@ struct WorldProgram {
             glUniform2f(fog, e.fogStart, 1.0f / (e.fogEnd - e.fogStart));
         else
             glUniform2f(fog, 0.0f, e.fogDensity);
-        glUniform3f(fogColor, e.fogColor.r, e.fogColor.g, e.fogColor.b);
+        SetGradedColor(fogColor, sp, e.fogColor.r, e.fogColor.g, e.fogColor.b);
     }
 };
 

@@ -53,7 +53,7 @@ GLuint LinkGlProgram(const std::string& header, const char* vertex, const char* 
 // Where a fragment lands, in clip space, interpolated like any of its inputs and divided by its w
 // (gl_FragCoord.w is 1 / w): under llvmpipe that is cheaper than scaling gl_FragCoord.xy per pixel, and
 // it stays exact where a triangle is cut at the near plane. The grade is a multiplication by one colour, so
-// it is applied to what the vertices hand on (and to the uniforms a fragment mixes in) rather than per pixel:
+// it is applied to what the vertices hand on, and to a colour uniform once a frame, rather than per pixel:
 // the same picture, for three multiplications a vertex instead of three a pixel.
 const char* const kGlShadeVertexSource = R"(
 uniform vec2 uShade;       // width / height and 1, each over the distance to a corner
@@ -70,9 +70,6 @@ void ShadePosition(vec4 clip) {
 const char* const kGlShadeSource = R"(
 uniform vec4 uShadeGrade;
 in vec2 vShadePos;
-vec3 Grade(vec3 c) {
-    return c * uShadeGrade.rgb;
-}
 vec3 Shade(vec3 c) {
     float d = length(vShadePos * gl_FragCoord.w);  // 0 in the centre, 1 in a corner
     return c * (1.0 - uShadeGrade.a * smoothstep(0.45, 1.0, d));
@@ -96,6 +93,13 @@ void ShadeUniforms::Set(const ShadeParams& p) const {
     static constexpr float kNone[4] = {1, 1, 1, 0};
     glUniform2fv(shade, 1, p.shade);
     glUniform4fv(grade, 1, p.on ? p.grade : kNone);
+}
+
+void SetGradedColor(GLint location, const ShadeParams& p, float r, float g, float b) {
+    if (p.on)
+        glUniform3f(location, r * p.grade[0], g * p.grade[1], b * p.grade[2]);
+    else
+        glUniform3f(location, r, g, b);
 }
 
 }  // namespace bexo

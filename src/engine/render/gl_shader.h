@@ -15,17 +15,17 @@ GLuint LinkGlProgram(const std::string& header, const char* vertex, const char* 
 
 /// The camera's vignette and grade. A fragment shader calls `vec3 Shade(vec3 c)` on its final colour,
 /// which darkens it by the vignette where it lands on the screen; the colours it was made from have been
-/// through `vec3 Grade(vec3 c)` first: in the vertex shader for what the vertices hand on, in the fragment
-/// shader for a uniform it mixes in. Both are multiplications, so a blended fragment shaded this way gives
-/// the same picture as shading the blended result: the world, its transparent things, its particles and
-/// the sky each do it in their own shaders and no pass over the screen is left.
-extern const char* const kGlShadeSource;
-/// kGlShadeSource followed by `fragment`.
+/// through `vec3 Grade(vec3 c)` first, in the vertex shader for what the vertices hand on, and a colour
+/// uniform it mixes in is handed over graded (SetGradedColor). Both are multiplications, so a blended
+/// fragment shaded this way gives the same picture as shading the blended result: the world, its
+/// transparent things, its particles and the sky each do it in their own shaders and no pass over the
+/// screen is left.
+///
+/// `fragment` after the source of `vec3 Shade(vec3 c)`.
 std::string ShadedFragment(const char* fragment);
-/// `vec3 Grade(vec3 c)`, and `void ShadePosition(vec4 clip)`: a vertex shader whose fragments call Shade
-/// ends with `ShadePosition(gl_Position)`, which hands them where on the screen they land.
-extern const char* const kGlShadeVertexSource;
-/// kGlShadeVertexSource followed by `vertex`.
+/// `vertex` after the source of `vec3 Grade(vec3 c)` and `void ShadePosition(vec4 clip)`: a vertex
+/// shader whose fragments call Shade ends with `ShadePosition(gl_Position)`, which hands them where on
+/// the screen they land.
 std::string ShadedVertex(const char* vertex);
 
 /// What Shade, Grade and ShadePosition read, for one frame.
@@ -42,5 +42,9 @@ struct ShadeUniforms {
     /// on a uniform costs llvmpipe more than the few operations it would skip.
     void Set(const ShadeParams& p) const;
 };
+
+/// Sets the vec3 uniform at `location` to (r, g, b) as Grade would leave it: times the grade while the
+/// shading is on.
+void SetGradedColor(GLint location, const ShadeParams& p, float r, float g, float b);
 
 }  // namespace bexo
